@@ -1,0 +1,46 @@
+#include "platform/program_windows.h"
+
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+QList<QPointer<QWidget>>& windows() {
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+}  // namespace
+
+void register_program_window(QWidget* window) {
+    auto& list = windows();
+    list.removeAll(QPointer<QWidget>());
+    list.append(window);
+}
+
+void destroy_program_windows(QWidget* root) {
+    auto& list = windows();
+    // Hide first so nothing redraws or handles input while the rest goes.
+    for (auto& window : list)
+        if (window) window->hide();
+    if (root) root->hide();
+    while (!list.isEmpty()) {
+        QPointer<QWidget> window = list.takeLast();
+        delete window.data();  // a QPointer to a deleted window is null: delete is a no-op
+    }
+    if (root) root->deleteLater();
+    QCoreApplication::quit();
+}
+
+void bring_to_front(QWidget* window) {
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// The program's top-level windows. Every window of the program is a window of
+// the root window: destroying the root window destroys them all, without
+// running their own close handlers.
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Registers a top-level window that must go when the root window goes. The
+// registry holds no ownership while the window lives; a window deleted on its
+// own is simply forgotten.
+void register_program_window(QWidget* window);
+
+// Deletes every registered window that still exists (newest first), then
+// `root`, and ends the event loop.
+void destroy_program_windows(QWidget* root);
+
+// Brings `window` to the front without keeping it on top.
+void bring_to_front(QWidget* window);
+
+}  // namespace platform
