@@ -13,5 +13,5 @@ public:
     // "disabled" greys out "Run Schedule" and "Impromptu"; "active" enables them.
     virtual void run_button_state(const QString& button_state) = 0;
     // The program's root window.
-    virtual QWidget* window1() const = 0;
+    virtual QWidget* root_window() const = 0;
 };

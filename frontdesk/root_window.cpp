@@ -1,0 +1,12 @@
+#include "frontdesk/root_window.h"
+
+#include <QCloseEvent>
+
+void RootWindow::closeEvent(QCloseEvent* event) {
+    if (!close_handler) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    close_handler();
+}

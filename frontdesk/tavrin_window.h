@@ -1,0 +1,103 @@
+// TavrinWindow, the main window: the operator's editor for the working list of
+// events, the place schedules are saved and opened and timers are started, and
+// the way into the Settings, Analysis and About windows. One header; the
+// methods live in one file per concern.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "platform/main_window_link.h"
+#include "stageclock/event_list_row.h"
+#include "tavrin_db/tavrin_db.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+class RootWindow;
+
+class TavrinWindow : public MainWindowLink {
+public:
+    // Builds the main window into `window`, shows it, loads the settings and
+    // the working list. Throws on a failure that must end the start-up.
+    explicit TavrinWindow(RootWindow* window);
+    ~TavrinWindow() override;
+    TavrinWindow(const TavrinWindow&) = delete;
+    TavrinWindow& operator=(const TavrinWindow&) = delete;
+
+    // What the timers use of the main window.
+    void run_button_state(const QString& button_state) override;
+    QWidget* root_window() const override;
+
+    // Runs a handler's body; a failure ends the body and is shown in an "Error"
+    // box with its text, and the event loop goes on.
+    void guarded(const std::function<void()>& body);
+
+    // ---- main window (tavrin_window.cpp, events.cpp) ----
+    RootWindow* window1 = nullptr;
+    std::optional<EventListRow> selected_row;
+    qint64 db_id = 0;
+    QString selected_category;
+    QLineEdit* title_entry = nullptr;  // its text is the variable `title`
+    QLineEdit* time_entry = nullptr;   // its text is the variable `event_time`
+    QTreeWidget* event_list = nullptr;
+    QPushButton* start_button = nullptr;
+    QPushButton* impromptu_button = nullptr;
+    int screen_width = 0;
+    int screen_height = 0;
+    QList<EventRow> events_from_db;
+    QList<EventListRow> schedule;
+
+    // The eleven settings, as loaded and as the Settings window changes them.
+    QString selected_theme;
+    QString timer_foreground;
+    QString selected_font;
+    QString selected_labels;
+    QString selected_mode;
+    QString time_up_text;
+    QString flash_time_up;
+    QString enable_sound;
+    QString sound_begins;
+    QString extend_screen;
+    QString time_up_sign;
+    int sound_begins_int = 60;
+
+    void load_settings();
+    void view_events();
+    void add_event();
+    void get_selected_row();
+    void load_entries(int y);
+    void update_event();
+    void delete_event();
+    bool is_event_selected() const;
+    bool event_list_has_content() const;
+    bool check_entry_empty() const;
+    void set_title_lenght();
+    void set_time_lenght();
+    static bool time_validate(const QString& inp);
+
+    // ---- timers (timers.cpp) ----
+    void run_timer();
+    void run_impromptu();
+
+    // ---- clearing and closing, saving, opening (schedules.cpp) ----
+    void clear_entries();
+    void destroy_window1();
+    void save_schedule_window();
+    void validate_save();
+    void open_schedule();
+
+    // ---- Settings window (settings_window.cpp) ----
+    void tavrin_settings();
+    void sound_begins_to_int();
+
+    // ---- Analysis window (analysis_window.cpp) ----
+    void tavrin_analysis();
+
+    // ---- About window and documentation (about_window.cpp) ----
+    void about_tavrin();
+    void help_url();
+};

@@ -1,0 +1,34 @@
+# Shared by scripts/run and scripts/test: installs what is missing and builds.
+set -euo pipefail
+
+TAVRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Debian packages needed to build and run the program.
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
+                libsqlite3-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
+# Further packages the tests need: a display server, a bus, a sound server and
+# the tools that look at what the program did.
+TEST_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon pulseaudio pulseaudio-utils sox sqlite3
+               mingw-w64 g++-mingw-w64-x86-64)
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build_preset NAME: configures and builds one CMake preset.
+build_preset() {
+    local preset="$1"
+    (cd "$TAVRIN_ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$(nproc)")
+}

@@ -1,0 +1,230 @@
+#include "tavrin_db/tavrin_db.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <sqlite3.h>
+
+#include <system_error>
+#include <variant>
+
+#include "platform/data_root.h"
+
+namespace fs = std::filesystem;
+
+using Value = std::variant<qint64, QString>;
+
+// One statement on the store's connection: prepared, bound in placeholder
+// order, stepped to the end and finalised before the operation returns.
+class Statement {
+public:
+    Statement(TavrinDb& db, const char* sql, std::initializer_list<Value> values) : db_(db) {
+        if (sqlite3_prepare_v2(db_.conn, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
+        int index = 1;
+        for (const Value& value : values) {
+            int rc;
+            if (const qint64* number = std::get_if<qint64>(&value)) {
+                rc = sqlite3_bind_int64(stmt_, index, *number);
+            } else {
+                const QByteArray text = std::get<QString>(value).toUtf8();
+                rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK) fail();
+            ++index;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Steps once; true while a row is there to read.
+    bool next() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail();
+    }
+    void run() {
+        while (next()) {
+        }
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    QString text(int column) const {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        if (!bytes) return QString();
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    }
+
+private:
+    [[noreturn]] void fail() { throw StoreError(sqlite3_errmsg(db_.conn)); }
+
+    TavrinDb& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+namespace {
+
+// Copies the template to `target` in one step: QSaveFile writes a temporary
+// file beside the target, syncs it and renames it. A copy cut short (a full
+// disk) leaves no database file behind for a later start to trust. The copy is
+// always readable and writable by its owner, whatever the template's mode.
+void copy_template(const fs::path& source, const fs::path& target) {
+    std::error_code error;
+    if (!fs::is_regular_file(source, error))
+        throw StoreError("The template database \"" + source.string() + "\" is missing from the program folder");
+    QFile input(QString::fromStdString(source.string()));
+    if (!input.open(QIODevice::ReadOnly))
+        throw StoreError("Cannot read the template database: " + input.errorString().toStdString());
+    QSaveFile output(QString::fromStdString(target.string()));
+    bool ok = output.open(QIODevice::WriteOnly);
+    if (ok) ok = output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (ok && !input.atEnd()) {
+        const QByteArray chunk = input.read(1 << 16);
+        ok = !chunk.isEmpty() && output.write(chunk) == chunk.size();
+    }
+    if (ok) ok = output.commit();
+    if (!ok) {
+        const std::string reason = output.errorString().toStdString();
+        output.cancelWriting();
+        throw StoreError("Cannot copy the template database to \"" + target.string() + "\": " + reason);
+    }
+}
+
+}  // namespace
+
+TavrinDb::TavrinDb() {
+    const auto root = platform::user_data_root();
+    if (!root) throw StoreError("LOCALAPPDATA is not set: there is no folder for the per-user data");
+    const fs::path folder = *root / folder_name;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(folder, error))) {
+        fs::create_directories(folder, error);
+        if (error)
+            throw StoreError("Cannot create the folder \"" + folder.string() + "\": " + error.message());
+    }
+    path_ = folder / database_name;
+    if (!fs::is_regular_file(path_, error)) copy_template(template_name, path_);
+
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+        sqlite3_close(conn);
+        conn = nullptr;
+        throw StoreError("Cannot open the database \"" + path_.string() + "\": " + message);
+    }
+    try {
+        Statement(*this,
+                  "CREATE TABLE IF NOT EXISTS tavrin(id INTEGER PRIMARY KEY,title TEXT,time INTEGER,category "
+                  "TEXT DEFAULT 'uncategorized')",
+                  {})
+            .run();
+        Statement(*this,
+                  "CREATE TABLE IF NOT EXISTS analysis(id INTEGER PRIMARY KEY,date TEXT,title TEXT,time_given "
+                  "INTEGER,time_used INTEGER,extra_time INTEGER)",
+                  {})
+            .run();
+        Statement(*this, "CREATE TABLE IF NOT EXISTS settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val TEXT)",
+                  {})
+            .run();
+    } catch (const StoreError& failure) {
+        sqlite3_close(conn);
+        conn = nullptr;
+        throw StoreError("The database \"" + path_.string() + "\" cannot be used: " + failure.what());
+    }
+}
+
+TavrinDb::~TavrinDb() {
+    if (conn) sqlite3_close(conn);
+}
+
+// Every statement runs in SQLite's autocommit mode: a write is committed by the
+// time its step returns.
+
+void TavrinDb::add(const QString& title, qint64 time, const QString& category) {
+    Statement(*this, "INSERT INTO tavrin VALUES(NULL,?,?,?)", {title, time, category}).run();
+}
+
+namespace {
+
+QList<EventRow> event_rows(Statement& statement) {
+    QList<EventRow> rows;
+    while (statement.next())
+        rows.append({statement.integer(0), statement.text(1), statement.integer(2), statement.text(3)});
+    return rows;
+}
+
+QList<QString> first_column(Statement& statement) {
+    QList<QString> rows;
+    while (statement.next()) rows.append(statement.text(0));
+    return rows;
+}
+
+}  // namespace
+
+QList<EventRow> TavrinDb::view(const QString& category) {
+    Statement statement(*this, "SELECT * FROM tavrin WHERE category=?", {category});
+    return event_rows(statement);
+}
+
+QList<EventRow> TavrinDb::search(const QString& title, qint64 time) {
+    Statement statement(*this, "SELECT * FROM tavrin WHERE title=? OR time=?", {title, time});
+    return event_rows(statement);
+}
+
+void TavrinDb::delete_category(const QString& category) {
+    Statement(*this, "DELETE FROM tavrin WHERE category=?", {category}).run();
+}
+
+void TavrinDb::deleteAll() { Statement(*this, "DELETE FROM tavrin", {}).run(); }
+
+void TavrinDb::delete_(qint64 id) { Statement(*this, "DELETE FROM tavrin WHERE id=?", {id}).run(); }
+
+void TavrinDb::update(qint64 id, const QString& title, qint64 time) {
+    Statement(*this, "UPDATE tavrin SET title=?, time=? WHERE id=?", {title, time, id}).run();
+}
+
+void TavrinDb::save(const QString& category, qint64 id) {
+    Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
+}
+
+QList<QString> TavrinDb::load_categories() {
+    Statement statement(*this, "SELECT DISTINCT category FROM tavrin ORDER BY category", {});
+    return first_column(statement);
+}
+
+void TavrinDb::add_analysis(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
+                            qint64 extra_time) {
+    Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)", {date, title, time_given, time_used, extra_time})
+        .run();
+}
+
+void TavrinDb::delete_analysis(const QString& date) {
+    Statement(*this, "DELETE FROM analysis WHERE date=?", {date}).run();
+}
+
+QList<AnalysisRow> TavrinDb::view_analysis(const QString& date) {
+    Statement statement(*this, "SELECT * FROM analysis WHERE date=?", {date});
+    QList<AnalysisRow> rows;
+    while (statement.next())
+        rows.append({statement.integer(0), statement.text(1), statement.text(2), statement.integer(3),
+                     statement.integer(4), statement.integer(5)});
+    return rows;
+}
+
+QList<QString> TavrinDb::load_dates() {
+    Statement statement(*this, "SELECT DISTINCT date FROM analysis", {});
+    return first_column(statement);
+}
+
+void TavrinDb::add_settings(const QString& settings, const QString& value) {
+    Statement(*this, "INSERT INTO settings VALUES(NULL,?,?)", {settings, value}).run();
+}
+
+QList<SettingsRow> TavrinDb::view_settings() {
+    Statement statement(*this, "SELECT * FROM settings", {});
+    QList<SettingsRow> rows;
+    while (statement.next()) rows.append({statement.integer(0), statement.text(1), statement.text(2)});
+    return rows;
+}
+
+void TavrinDb::update_settings(const QString& settings, const QString& value) {
+    Statement(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings}).run();
+}

@@ -1,0 +1,85 @@
+// TavrinDb, the event store: one SQLite connection on the per-user database,
+// one operation per SQL statement, every write committed before it returns.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <filesystem>
+#include <stdexcept>
+
+struct sqlite3;
+
+// A failure of the store, carrying SQLite's message.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A row of the events table `tavrin`, fields in column order.
+struct EventRow {
+    qint64 id = 0;
+    QString title;
+    qint64 time = 0;  // whole minutes
+    QString category;
+};
+
+// A row of the table `analysis`, fields in column order; times in seconds.
+struct AnalysisRow {
+    qint64 id = 0;
+    QString date;  // "%d/%m/%Y"
+    QString title;
+    qint64 time_given = 0;
+    qint64 time_used = 0;
+    qint64 extra_time = 0;
+};
+
+// A row of the table `settings`, fields in column order. A NULL value reads
+// back as a null QString.
+struct SettingsRow {
+    qint64 id = 0;
+    QString settings;
+    QString settings_val;
+};
+
+class TavrinDb {
+public:
+    // The per-user folder's name inside the data root, and the database's.
+    static constexpr const char* folder_name = "tavrin V2.0.0";
+    static constexpr const char* database_name = "tavrindb.db";
+    // The template, relative to the working folder (the program folder).
+    static constexpr const char* template_name = "tavrindb.db";
+
+    // Finds or creates the per-user folder, copies the template on a first
+    // start, opens the database and creates the three tables where missing.
+    // Throws StoreError on failure, leaving existing files as they were.
+    TavrinDb();
+    ~TavrinDb();
+    TavrinDb(const TavrinDb&) = delete;
+    TavrinDb& operator=(const TavrinDb&) = delete;
+
+    // The database file this store opened.
+    const std::filesystem::path& database_path() const { return path_; }
+
+    void add(const QString& title, qint64 time, const QString& category = "uncategorized");
+    QList<EventRow> view(const QString& category = "uncategorized");
+    QList<EventRow> search(const QString& title, qint64 time);
+    void delete_category(const QString& category);
+    void deleteAll();
+    void delete_(qint64 id);  // the operation `delete`; C++ reserves the word
+    void update(qint64 id, const QString& title, qint64 time);
+    void save(const QString& category, qint64 id);
+    QList<QString> load_categories();
+    void add_analysis(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
+                      qint64 extra_time);
+    void delete_analysis(const QString& date);
+    QList<AnalysisRow> view_analysis(const QString& date);
+    QList<QString> load_dates();
+    void add_settings(const QString& settings, const QString& value);
+    QList<SettingsRow> view_settings();
+    void update_settings(const QString& settings, const QString& value);
+
+private:
+    friend class Statement;
+    sqlite3* conn = nullptr;
+    std::filesystem::path path_;
+};
