@@ -79,7 +79,7 @@ public:
     void set_time_lenght();
     static bool time_validate(const QString& inp);
 
-    // ---- timers (timers.cpp) ----
+    // ---- timers (timers.cpp, impromptu.cpp) ----
     void run_timer();
     void run_impromptu();
 

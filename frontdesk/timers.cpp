@@ -1,6 +1,5 @@
-// Starting the two timers.
+// Starting the schedule timer.
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 
 void TavrinWindow::run_timer() {}
-void TavrinWindow::run_impromptu() {}

@@ -1,0 +1,5 @@
+// Starting the impromptu timer.
+#include "frontdesk/root_window.h"
+#include "frontdesk/tavrin_window.h"
+
+void TavrinWindow::run_impromptu() {}

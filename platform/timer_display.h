@@ -1,0 +1,20 @@
+// Toolkit helpers that both timers share: the clock's font size rule and the
+// display window for the extended screen.
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// The clock size from the width in pixels of the control window's clock label,
+// measured after pending layout: v = width / 5 (truncated); 330 when v >= 305,
+// 300 when 250 <= v < 305, else 250.
+int clock_font_size(int label_width);
+
+// Makes `window` the display window of the extended screen: frameless, never
+// focused or activated, taking no keyboard or mouse input, placed at
+// (screen_width, 0) with the primary screen's size. Call it once the window's
+// labels are built: their input is blocked too.
+void make_display_window(QWidget* window, int screen_width, int screen_height);
+
+}  // namespace platform
