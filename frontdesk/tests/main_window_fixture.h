@@ -1,0 +1,58 @@
+// A main window on a store in temporary folders, for the frontdesk tests: a
+// program folder holding the built template and icon, a per-user data root,
+// the module-level store, the root window and TavrinWindow, and a scripted
+// prompter that answers its boxes.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "frontdesk/frontdesk.h"
+#include "frontdesk/root_window.h"
+#include "frontdesk/tavrin_window.h"
+#include "platform/testing/scripted_prompter.h"
+#include "tavrin_db/tavrin_db.h"
+
+struct MainWindowFixture {
+    QTemporaryDir program;
+    QTemporaryDir data;
+    QString previous_cwd = QDir::currentPath();
+    ScriptedPrompter prompter;
+    std::unique_ptr<TavrinDb> db;
+    RootWindow* root = nullptr;  // deleted in the destructor
+    std::unique_ptr<TavrinWindow> window;
+
+    // `setup` runs on the store before the main window is built (to add events
+    // or change settings rows).
+    explicit MainWindowFixture(const std::function<void(TavrinDb&)>& setup = {}) {
+        const QString built = qEnvironmentVariable("TAVRIN_PROGRAM_DIR");
+        for (const char* name : {"tavrindb.db", "logo.ico"})
+            if (!QFile::copy(built + "/" + name, program.filePath(name)))
+                qFatal("missing %s in the program folder %s", name, qPrintable(built));
+        QDir::setCurrent(program.path());
+        qputenv("LOCALAPPDATA", data.path().toUtf8());
+        db = std::make_unique<TavrinDb>();
+        frontdesk::tavrindb = db.get();
+        if (setup) setup(*db);
+        root = new RootWindow;
+        frontdesk::window1 = root;
+        window = std::make_unique<TavrinWindow>(root);
+        frontdesk::tavrinwindow = window.get();
+    }
+
+    ~MainWindowFixture() {
+        frontdesk::tavrinwindow = nullptr;
+        window.reset();
+        delete root;
+        frontdesk::window1 = nullptr;
+        frontdesk::tavrindb = nullptr;
+        db.reset();
+        QDir::setCurrent(previous_cwd);
+    }
+
+    TavrinWindow& w() { return *window; }
+};
