@@ -1,0 +1,30 @@
+// Desktop notifications. Sending one never blocks and never fails towards the
+// caller: with no notification service there is simply no notification.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct Notification {
+    QString title;
+    QString message;  // plain text
+    QString app_name;
+    QString app_icon;              // icon file, relative to the working folder or absolute
+    QString ticker;                // status-bar text where the platform has one
+    std::optional<int> timeout_s;  // display time; unset: the service's default
+};
+
+class Notifier {
+  public:
+    virtual ~Notifier() = default;
+    virtual void notify(const Notification& notification) = 0;
+
+    // The program-wide notifier: the system's unless a test installed another.
+    static Notifier& instance();
+    // Installs `notifier` (not owned); nullptr restores the system's notifier.
+    static void set_instance(Notifier* notifier);
+};
+
+// The system's notifier (defined per OS); instance() gives it unless a test
+// installed another.
+Notifier& system_notifier();

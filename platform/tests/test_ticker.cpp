@@ -1,0 +1,197 @@
+// The deadline rule of the ticks, driven through the fake clock and fire_now().
+#include <QPointer>
+#include <QTest>
+
+#include "platform/testing/fake_tick_clock.h"
+#include "platform/ticker.h"
+
+namespace {
+
+// A tick chain like a timer's count tick: each tick costs `work_ms` on the
+// clock, then arms the next one.
+struct Chain {
+    Ticker ticker;
+    FakeTickClock& clock;
+    qint64 work_ms = 0;
+    int ticks = 0;
+
+    explicit Chain(FakeTickClock& c) : clock(c) {}
+    void tick() {
+        ++ticks;
+        clock.advance_ms(work_ms);
+        ticker.arm([this] { tick(); });
+    }
+    void start() {
+        ticker.arm([this] { tick(); });
+    }
+};
+
+}  // namespace
+
+class TickerTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void continues_the_phase_against_deadlines_data();
+    void continues_the_phase_against_deadlines();
+    void an_outside_arm_begins_a_new_phase();
+    void arming_another_ticker_from_a_callback_begins_its_own_phase();
+    void arm_replaces_the_pending_callback();
+    void cancel_is_harmless_and_safe_inside_the_callback();
+    void owner_deleted_later_from_its_callback();
+    void the_real_timer_runs_the_callback();
+};
+
+// Each row: the clock time at which each tick runs, the work each tick costs,
+// and the interval the following tick is armed with.
+void TickerTest::continues_the_phase_against_deadlines_data() {
+    QTest::addColumn<QList<qint64>>("run_at");
+    QTest::addColumn<qint64>("work_ms");
+    QTest::addColumn<QList<qint64>>("intervals");
+
+    QTest::newRow("on time") << QList<qint64>{1000, 2000, 3000} << qint64(0)
+                             << QList<qint64>{1000, 1000, 1000};
+    QTest::newRow("first tick 30 ms late")
+        << QList<qint64>{1030, 2000} << qint64(0) << QList<qint64>{970, 1000};
+    QTest::newRow("work of each tick costs 200 ms")
+        << QList<qint64>{1000, 2000, 3005} << qint64(200) << QList<qint64>{800, 800, 795};
+    QTest::newRow("late ticks never push the phase")
+        << QList<qint64>{1400, 2900, 3999} << qint64(0) << QList<qint64>{600, 100, 1};
+    QTest::newRow("exactly one period late keeps the phase")
+        << QList<qint64>{2000} << qint64(0) << QList<qint64>{0};
+    QTest::newRow("more than a period late starts afresh")
+        << QList<qint64>{2001, 3001} << qint64(0) << QList<qint64>{1000, 1000};
+    QTest::newRow("woken after a long suspend: no burst")
+        << QList<qint64>{3'600'000, 3'601'000} << qint64(0) << QList<qint64>{1000, 1000};
+    QTest::newRow("run early by the seam keeps the deadlines")
+        << QList<qint64>{0, 0} << qint64(0) << QList<qint64>{2000, 3000};
+}
+
+void TickerTest::continues_the_phase_against_deadlines() {
+    QFETCH(QList<qint64>, run_at);
+    QFETCH(qint64, work_ms);
+    QFETCH(QList<qint64>, intervals);
+
+    FakeTickClock clock(0);
+    Chain chain(clock);
+    chain.work_ms = work_ms;
+    chain.start();
+    QCOMPARE(chain.ticker.pending_interval_ms(), 1000);
+    for (int i = 0; i < run_at.size(); ++i) {
+        clock.set_ms(run_at[i]);
+        chain.ticker.fire_now();
+        QCOMPARE(chain.ticks, i + 1);
+        QVERIFY(chain.ticker.is_pending());
+        QCOMPARE(chain.ticker.pending_interval_ms(), intervals[i]);
+    }
+}
+
+void TickerTest::an_outside_arm_begins_a_new_phase() {
+    FakeTickClock clock(0);
+    Chain chain(clock);
+    chain.start();
+    clock.set_ms(1030);
+    chain.ticker.fire_now();  // next due at 2000
+    QCOMPARE(chain.ticker.pending_interval_ms(), 970);
+
+    // A resume at 1500 cancels and ticks at once, from outside any callback.
+    clock.set_ms(1500);
+    chain.ticker.cancel();
+    chain.start();
+    QCOMPARE(chain.ticker.pending_interval_ms(), 1000);  // due at 2500, not 2000
+
+    clock.set_ms(2510);
+    chain.ticker.fire_now();
+    QCOMPARE(chain.ticker.pending_interval_ms(), 990);  // the new phase goes on: due at 3500
+}
+
+void TickerTest::arming_another_ticker_from_a_callback_begins_its_own_phase() {
+    // The last count tick hands over to the time-up tick.
+    FakeTickClock clock(0);
+    Ticker count;
+    Ticker time_up;
+    count.arm([&] {
+        clock.advance_ms(50);
+        time_up.arm([] {});
+    });
+    clock.set_ms(1030);
+    count.fire_now();
+    QVERIFY(!count.is_pending());
+    QCOMPARE(time_up.pending_interval_ms(), 1000);
+}
+
+void TickerTest::arm_replaces_the_pending_callback() {
+    FakeTickClock clock(0);
+    Ticker ticker;
+    QStringList ran;
+    ticker.arm([&] { ran << "first"; });
+    ticker.arm([&] { ran << "second"; });
+    ticker.fire_now();
+    ticker.fire_now();  // nothing pending any more: no-op
+    QCOMPARE(ran, QStringList{"second"});
+    QVERIFY(!ticker.is_pending());
+    QCOMPARE(ticker.pending_interval_ms(), -1);
+
+    // Arming twice inside one callback still arms the next tick of the phase once.
+    ticker.arm([&] {
+        ticker.arm([&] { ran << "replaced"; });
+        ticker.arm([&] { ran << "next"; });
+    });
+    clock.set_ms(1000);
+    ticker.fire_now();
+    QCOMPARE(ticker.pending_interval_ms(), 1000);
+    ticker.fire_now();
+    QCOMPARE(ran, (QStringList{"second", "next"}));
+}
+
+void TickerTest::cancel_is_harmless_and_safe_inside_the_callback() {
+    FakeTickClock clock(0);
+    Ticker ticker;
+    ticker.cancel();  // never armed
+    QVERIFY(!ticker.is_pending());
+
+    int runs = 0;
+    ticker.arm([&] {
+        ++runs;
+        ticker.arm([&] { ++runs; });
+        ticker.cancel();  // the owner moves on within its own tick
+        ticker.cancel();
+    });
+    ticker.fire_now();
+    QCOMPARE(runs, 1);
+    QVERIFY(!ticker.is_pending());
+    ticker.fire_now();
+    QCOMPARE(runs, 1);
+}
+
+void TickerTest::owner_deleted_later_from_its_callback() {
+    FakeTickClock clock(0);
+    struct Owner : QObject {
+        Ticker ticker{this};
+        int runs = 0;
+    };
+    QPointer<Owner> owner = new Owner;
+    owner->ticker.arm([o = owner.data()] {
+        ++o->runs;
+        o->deleteLater();                   // the close handler hides and deletes later
+        o->ticker.arm([o] { ++o->runs; });  // a tick armed before the close
+    });
+    owner->ticker.fire_now();
+    QVERIFY(owner);
+    QCOMPARE(owner->runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!owner);
+}
+
+void TickerTest::the_real_timer_runs_the_callback() {
+    // The wiring of the system timer, not its timing: a 1 ms period.
+    Ticker ticker(nullptr, 1);
+    int runs = 0;
+    ticker.arm([&] {
+        if (++runs < 3) ticker.arm([&] { ++runs; });
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 5000);
+    QVERIFY(!ticker.is_pending());
+}
+
+QTEST_GUILESS_MAIN(TickerTest)
+#include "test_ticker.moc"

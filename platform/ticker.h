@@ -1,0 +1,65 @@
+// The one mechanism behind every periodic update of the timers: a one-shot
+// callback armed against a deadline on a monotonic clock, so that the ticks of
+// a phase stay on the wall clock's second whatever each tick's work costs.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QtGlobal>
+#include <functional>
+
+// The monotonic clock the ticks are measured on. Tests install a fake one.
+class TickClock {
+  public:
+    virtual ~TickClock() = default;
+    // Milliseconds on a clock that never goes back; only differences count.
+    virtual qint64 now_ms() const = 0;
+
+    // The program-wide clock: a monotonic QElapsedTimer unless a test installed another.
+    static TickClock& instance();
+    // Installs `clock` (not owned); nullptr restores the monotonic clock.
+    static void set_instance(TickClock* clock);
+};
+
+// One kind of tick (a timer holds one per kind: count down, count up, time up).
+// At most one callback is pending at a time.
+//
+// Deadlines: arm() called from inside this ticker's own running callback
+// continues the phase, so the n-th tick of a phase is due n periods after the
+// phase began. arm() called from anywhere else begins a new phase: its first
+// tick is due one period later. A tick that runs more than a period after its
+// deadline (the machine was suspended or the loop stalled) starts a new phase
+// at its own time instead of catching up with a burst of ticks.
+class Ticker : public QObject {
+  public:
+    explicit Ticker(QObject* parent = nullptr, qint64 period_ms = 1000);
+
+    // Arms `callback` to run once when due, replacing any pending callback.
+    void arm(std::function<void()> callback);
+    // Drops the pending callback; harmless when nothing is pending, and safe
+    // from inside the running callback.
+    void cancel();
+    bool is_pending() const;
+
+    // The tick seam for tests: runs the pending callback at once, as its timer
+    // would when due (the phase's deadlines are kept; the clock's "now" decides
+    // how late it is). Does nothing when nothing is pending.
+    void fire_now();
+
+    // The interval the pending tick was armed with (deadline minus the time of
+    // arming), or -1 when nothing is pending.
+    qint64 pending_interval_ms() const;
+    qint64 period_ms() const { return period_; }
+
+  private:
+    void run();
+
+    QTimer timer_;
+    std::function<void()> callback_;
+    qint64 period_;
+    qint64 phase_start_ = 0;   // clock time the current phase began
+    qint64 pending_tick_ = 0;  // number within the phase of the pending tick
+    qint64 running_tick_ = 0;  // number of the tick whose callback is running
+    bool in_callback_ = false;
+    qint64 armed_interval_ = -1;
+};
