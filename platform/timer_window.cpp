@@ -1,0 +1,62 @@
+#include "platform/timer_window.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <exception>
+#include <stdexcept>
+
+namespace platform {
+
+TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) { setFocusPolicy(Qt::StrongFocus); }
+
+int TimerWindow::bind(int key, std::function<void()> handler) {
+    const int id = next_id_++;
+    bindings_.insert(key, Binding{id, std::move(handler)});
+    return id;
+}
+
+void TimerWindow::unbind(int key, int id) {
+    const auto found = bindings_.constFind(key);
+    if (found != bindings_.constEnd() && found->id == id) bindings_.erase(found);
+}
+
+void TimerWindow::unbind_all() { bindings_.clear(); }
+
+void TimerWindow::keyPressEvent(QKeyEvent* event) {
+    const auto found = bindings_.constFind(event->key());
+    if (found == bindings_.constEnd()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A copy: the handler may rebind or unbind its own key.
+    const std::function<void()> handler = found->handler;
+    run_handler(handler);
+}
+
+void TimerWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!close_handler) return;
+    // A copy: the handler may replace itself.
+    const std::function<void()> handler = close_handler;
+    run_handler(handler);
+}
+
+QIcon program_icon() {
+    const QString file = QStringLiteral("logo.ico");
+    QIcon icon(file);
+    if (!QFile::exists(file) || icon.isNull())
+        throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
+    return icon;
+}
+
+void run_handler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception&) {
+        // The handler ends; the event loop goes on.
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// A timer's control window: its keys run the handlers bound to them, and its
+// close box runs `close_handler` instead of closing the window. With it, the
+// icon every timer window carries and the boundary of a timer's handlers.
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class TimerWindow : public QWidget {
+  public:
+    TimerWindow();
+
+    // Binds `key` (a Qt::Key, whatever modifiers are held) to `handler`,
+    // replacing the key's earlier binding; returns the new binding's id.
+    int bind(int key, std::function<void()> handler);
+    // Removes the binding of `key` if it is still the one with that id.
+    void unbind(int key, int id);
+    // Removes every binding: the window no longer acts on any key.
+    void unbind_all();
+    bool is_bound(int key) const { return bindings_.contains(key); }
+
+    std::function<void()> close_handler;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    struct Binding {
+        int id;
+        std::function<void()> handler;
+    };
+    QHash<int, Binding> bindings_;
+    int next_id_ = 1;
+};
+
+// "logo.ico" of the program folder (the working folder). Throws
+// std::runtime_error when the file is missing or is no icon.
+QIcon program_icon();
+
+// Runs a handler of a timer (a key, the close box, a tick). A failure ends
+// that handler and nothing else: the timers show no messages.
+void run_handler(const std::function<void()>& handler);
+
+}  // namespace platform
