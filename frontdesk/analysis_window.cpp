@@ -1,5 +1,148 @@
-// The Analysis window: analysis records by date, with totals.
+// The Analysis window: the analysis records of one run date, each event's
+// time given against its time used and its overrun, with their totals.
+#include <QBrush>
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QtNumeric>
+#include <algorithm>
+#include <limits>
+
+#include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/clock_text.h"
 
-void TavrinWindow::tavrin_analysis() {}
+namespace {
+
+// Column widths of the table: title, time given, time used, extra time.
+constexpr int column_widths[] = {150, 80, 80, 80};
+constexpr int table_rows = 10;
+
+// A sum of seconds that stops at the ends of the range instead of wrapping.
+qint64 add_seconds(qint64 total, qint64 seconds) {
+    qint64 sum = 0;
+    if (qAddOverflow(total, seconds, &sum))
+        return seconds > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+// Appends a row to the table; "even" rows are shaded silver, "odd" rows keep
+// the table's own background. The tag is kept on the row for the tests.
+void append_row(QTreeWidget* table, const QStringList& values, bool even) {
+    auto* item = new QTreeWidgetItem(table, values);
+    item->setData(0, Qt::UserRole, even ? QStringLiteral("even") : QStringLiteral("odd"));
+    for (int column = 0; column < table->columnCount(); ++column) {
+        item->setTextAlignment(column, column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        if (even) item->setBackground(column, QBrush(QColor("#C0C0C0")));
+    }
+}
+
+QTreeWidget* make_table(QWidget* parent) {
+    auto* table = new QTreeWidget(parent);
+    table->setObjectName("analysis_list");
+    table->setColumnCount(4);
+    table->setHeaderLabels({"Title", "Time Given", "Time Used", "Extra Time"});
+    table->setRootIsDecorated(false);
+    table->setUniformRowHeights(true);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column borders cannot be dragged: the widths stay as set.
+    QHeaderView* header = table->header();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    int width = 0;
+    for (int column = 0; column < 4; ++column) {
+        table->setColumnWidth(column, column_widths[column]);
+        width += column_widths[column];
+    }
+    // Ten rows high, measured on a row of the table's own font.
+    append_row(table, {"0", "00:00", "00:00", "00:00"}, false);
+    const int row_height = table->sizeHintForRow(0);
+    table->clear();
+    table->setFixedSize(width + 2 * table->frameWidth(),
+                        header->sizeHint().height() + table_rows * row_height + 2 * table->frameWidth());
+    return table;
+}
+
+}  // namespace
+
+void TavrinWindow::tavrin_analysis() {
+    guarded([this] {
+        analysis_window = make_dialog("Analysis", 420, 300);
+        analysis_window->setObjectName("analysis_window");
+        auto* grid = new QGridLayout(analysis_window);
+        grid->setContentsMargins(5, 0, 0, 0);  // the table's 5 px on the left
+        grid->setSpacing(0);
+
+        auto* select_label = new QLabel("Select Date:", analysis_window);
+        select_label->setTextFormat(Qt::PlainText);
+        select_label->setContentsMargins(5, 10, 5, 10);
+        grid->addWidget(select_label, 0, 1);
+
+        analysis_date_list = new QComboBox(analysis_window);
+        analysis_date_list->setObjectName("analysis_date_list");
+        analysis_date_list->setEditable(false);
+        analysis_date_list->setMinimumContentsLength(20);
+        analysis_date_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        grid->addWidget(analysis_date_list, 0, 2);
+        grid->setRowMinimumHeight(0, analysis_date_list->sizeHint().height() + 20);
+
+        analysis_list = make_table(analysis_window);
+        grid->addWidget(analysis_list, 2, 0, 6, 4, Qt::AlignLeft | Qt::AlignTop);
+        // The grid keeps to the top left; what is left over stays empty.
+        grid->setRowStretch(8, 1);
+        grid->setColumnStretch(4, 1);
+
+        analysis_window->show();
+        analysis_window->activateWindow();
+        analysis_window->setFocus();
+
+        // Chosen from the list (again) by the operator; setting the first entry
+        // below raises nothing.
+        QObject::connect(analysis_date_list, &QComboBox::activated, analysis_window,
+                         [this] { guarded([this] { process_analysis(); }); });
+        analysis_date_options = QStringList{"None"};
+        analysis_date_list->addItem("None");
+        QList<QString> dates = frontdesk::tavrindb->load_dates();
+        std::reverse(dates.begin(), dates.end());
+        analysis_date_options += dates;
+        analysis_date_list->addItems(dates);
+        analysis_date_list->setCurrentIndex(0);
+    });
+}
+
+void TavrinWindow::process_analysis() {
+    if (!analysis_list || !analysis_date_list) return;
+    const QString date = analysis_date_list->currentText();
+    if (date == "None") return;
+
+    qint64 total_given = 0;
+    qint64 total_used = 0;
+    qint64 total_extra = 0;
+    analysis_list->clear();
+    const QList<AnalysisRow> records = frontdesk::tavrindb->view_analysis(date);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const AnalysisRow& record = records.at(i);
+        append_row(analysis_list,
+                   {record.title, clock_text(record.time_given), clock_text(record.time_used),
+                    clock_text(record.extra_time)},
+                   i % 2 == 0);
+        total_given = add_seconds(total_given, record.time_given);
+        total_used = add_seconds(total_used, record.time_used);
+        total_extra = add_seconds(total_extra, record.extra_time);
+    }
+    // A date without records leaves the table empty, without a total.
+    if (records.isEmpty()) return;
+    append_row(analysis_list,
+               {"TOTAL", clock_text(total_given), clock_text(total_used), clock_text(total_extra)},
+               records.size() % 2 == 0);
+}

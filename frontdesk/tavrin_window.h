@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -13,6 +15,8 @@
 #include "stageclock/event_list_row.h"
 #include "tavrin_db/tavrin_db.h"
 
+class QComboBox;
+class QDialog;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -95,9 +99,23 @@ public:
     void sound_begins_to_int();
 
     // ---- Analysis window (analysis_window.cpp) ----
+    // Set each time the window is built; they turn null once it has closed.
+    QPointer<QDialog> analysis_window;
+    QStringList analysis_date_options;       // "None", then the stored dates
+    QPointer<QComboBox> analysis_date_list;  // its current text is the chosen date
+    QPointer<QTreeWidget> analysis_list;
     void tavrin_analysis();
+    void process_analysis();
 
     // ---- About window and documentation (about_window.cpp) ----
+    // The operators' guide in the program folder, which is the working folder.
+    static constexpr const char* documentation_page = "user_guide.html";
+    static QString about_text();
     void about_tavrin();
     void help_url();
+    // A dialog of the main window, not yet shown: a tool window titled `title`
+    // with the icon "logo.ico" (none when it cannot be loaded), `width` x
+    // `height` and not resizable, application-modal, deleted once closed,
+    // centred on the screen.
+    QDialog* make_dialog(const QString& title, int width, int height);
 };
