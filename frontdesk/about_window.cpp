@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
-#include <QIcon>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/timer_window.h"
 #include "platform/url_opener.h"
 
 QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) {
@@ -20,9 +20,10 @@ QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) 
     dialog->setWindowTitle(title);
     // A missing or unreadable icon leaves the window without one of its own;
     // the window itself still opens.
-    const QString icon_file = QString::fromLatin1(frontdesk::file1);
-    const QIcon icon(icon_file);
-    if (QFile::exists(icon_file) && !icon.isNull()) dialog->setWindowIcon(icon);
+    try {
+        dialog->setWindowIcon(platform::program_icon());
+    } catch (const std::runtime_error&) {
+    }
     dialog->setFixedSize(width, height);
     dialog->setWindowModality(Qt::ApplicationModal);
     // Whole pixels, the fraction cut toward zero.
