@@ -1,0 +1,166 @@
+// The desktop notification over a real session bus of the test's own, with a
+// notification service that records what reaches it.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/notifier.h"
+#include "platform/testing/child_process.h"
+
+namespace {
+
+const char* const no_bus_child = "TAVRIN_NOTIFIER_NO_BUS_CHILD";
+
+struct ReceivedNotification {
+    QString app_name;
+    uint replaces_id;
+    QString app_icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int expire_timeout;
+};
+
+}  // namespace
+
+// Stands in for the desktop's notification service.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+  public:
+    QList<ReceivedNotification> received;
+
+  public slots:
+    uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints,
+                int expire_timeout) {
+        received.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
+        return static_cast<uint>(received.size());
+    }
+};
+
+class NotifierTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void every_field_reaches_the_service_data();
+    void every_field_reaches_the_service();
+    void without_a_bus_nothing_is_sent_and_nothing_fails();
+
+  private:
+    bool child() const { return qEnvironmentVariableIsSet(no_bus_child); }
+
+    ChildDaemon bus_daemon_;
+    FakeNotificationService service_;
+    QTemporaryDir program_dir_;
+    QString old_dir_;
+};
+
+void NotifierTest::initTestCase() {
+    if (child()) return;
+    QVERIFY(program_dir_.isValid());
+    // The bus must be there before anything in this process opens the session bus.
+    QString error;
+    if (!bus_daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"},
+                           &error))
+        QSKIP(qPrintable("no session bus daemon could be started: " + error));
+    QProcess& daemon = bus_daemon_.process();
+    while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
+    }
+    const QByteArray address = daemon.readLine().trimmed();
+    if (address.isEmpty())
+        QSKIP(qPrintable("the session bus daemon gave no address: " + daemon.readAllStandardError()));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    // The service has a connection of its own, as a desktop's would.
+    QDBusConnection service_bus =
+        QDBusConnection::connectToBus(QString::fromUtf8(address), "notification_service");
+    QVERIFY2(service_bus.isConnected(), qPrintable(service_bus.lastError().message()));
+    QVERIFY(service_bus.registerObject("/org/freedesktop/Notifications", &service_,
+                                       QDBusConnection::ExportAllSlots));
+    QVERIFY(service_bus.registerService("org.freedesktop.Notifications"));
+
+    old_dir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program_dir_.path()));  // the program folder
+}
+
+void NotifierTest::cleanupTestCase() {
+    if (child()) return;
+    QDir::setCurrent(old_dir_);
+    QDBusConnection::disconnectFromBus("notification_service");
+    bus_daemon_.stop();
+}
+
+void NotifierTest::every_field_reaches_the_service_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<std::optional<int>>("timeout_s");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("icon_path");
+    QTest::addColumn<int>("expire_timeout");
+
+    const QString here = QDir::currentPath();
+    QTest::newRow("schedule timer") << "For: Welcome Address"
+                                    << "logo.ico" << std::optional<int>(10) << "For: Welcome Address"
+                                    << here + "/logo.ico" << 10000;
+    QTest::newRow("impromptu timer, service's own display time")
+        << "Event Time Up"
+        << "logo.ico" << std::optional<int>() << "Event Time Up" << here + "/logo.ico" << -1;
+    QTest::newRow("markup characters are text")
+        << "For: Q&A <B> \"Live\" 'N'"
+        << "./logo.ico" << std::optional<int>(10) << "For: Q&amp;A &lt;B&gt; &quot;Live&quot; &#39;N&#39;"
+        << here + "/logo.ico" << 10000;
+    QTest::newRow("absolute icon") << "For: X"
+                                   << "/usr/share/tavrin/logo.ico" << std::optional<int>(1) << "For: X"
+                                   << "/usr/share/tavrin/logo.ico" << 1000;
+}
+
+void NotifierTest::every_field_reaches_the_service() {
+    if (child()) QSKIP("runs in the test's own process");
+    QFETCH(QString, message);
+    QFETCH(QString, icon);
+    QFETCH(std::optional<int>, timeout_s);
+    QFETCH(QString, body);
+    QFETCH(QString, icon_path);
+    QFETCH(int, expire_timeout);
+
+    service_.received.clear();
+    Notifier::instance().notify({"Time Up & <more>", message, "Tavrin", icon, "Tavrin Time Up", timeout_s});
+    QTRY_COMPARE_WITH_TIMEOUT(service_.received.size(), 1, 10000);
+
+    const ReceivedNotification& got = service_.received.first();
+    QCOMPARE(got.app_name, "Tavrin");
+    QCOMPARE(got.replaces_id, 0u);
+    QCOMPARE(got.app_icon, icon_path);
+    QCOMPARE(got.summary, "Time Up & <more>");  // the summary is never markup
+    QCOMPARE(got.body, body);
+    QVERIFY(got.actions.isEmpty());
+    QVERIFY(got.hints.isEmpty());
+    QCOMPARE(got.expire_timeout, expire_timeout);
+}
+
+void NotifierTest::without_a_bus_nothing_is_sent_and_nothing_fails() {
+    if (child()) {
+        QVERIFY(!QDBusConnection::sessionBus().isConnected());
+        Notifier::instance().notify({"Time Up", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
+        Notifier::instance().notify({"Time Up", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", {}});
+        return;
+    }
+    // The session bus of a process is opened once: this runs in a process of its
+    // own whose bus address points nowhere.
+    QTemporaryDir nowhere;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(no_bus_child, "1");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere.filePath("no_bus"));
+    env.remove("DISPLAY");  // nothing to start a bus for
+    const CommandResult run = run_command(QCoreApplication::applicationFilePath(),
+                                          {"without_a_bus_nothing_is_sent_and_nothing_fails"}, 30000, env);
+    QVERIFY2(run.ok(), run.out.constData());
+}
+
+QTEST_GUILESS_MAIN(NotifierTest)
+#include "test_notifier.moc"

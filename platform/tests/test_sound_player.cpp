@@ -1,0 +1,320 @@
+// Sound playback through a real audio server: a PulseAudio server of the
+// test's own with a null sink, whose monitor is recorded and measured.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/sound_player.h"
+#include "platform/testing/child_process.h"
+
+namespace {
+
+const char* const no_server_child = "TAVRIN_SOUND_NO_SERVER_CHILD";
+const char* const sink = "tavrin_test";
+constexpr int rate = 44100;
+constexpr int frame_bytes = 4;  // 16-bit stereo
+
+// What the sink's monitor has received so far.
+class Recording {
+  public:
+    explicit Recording(const QString& file) : file_(file) {
+        parec_.process().setStandardOutputFile(file_);
+        QString error;
+        started_ = parec_.start("parec",
+                                {"-d", QString(sink) + ".monitor", "--raw", "--format=s16le",
+                                 "--rate=" + QString::number(rate), "--channels=2", "--latency-msec=50"},
+                                &error);
+    }
+    bool started() const { return started_; }
+    QString file() const { return file_; }
+    QByteArray data() const {
+        QFile f(file_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    qint64 bytes() const { return QFileInfo(file_).size(); }
+    void stop() { parec_.stop(); }
+
+    // Seconds of frames louder than a faint hiss.
+    double audible_seconds() const {
+        const QByteArray raw = data();
+        const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+        const qsizetype frames = raw.size() / frame_bytes;
+        qsizetype loud = 0;
+        for (qsizetype i = 0; i < frames; ++i)
+            if (std::abs(samples[2 * i]) > 300 || std::abs(samples[2 * i + 1]) > 300) ++loud;
+        return double(loud) / rate;
+    }
+    // How often the sound rose above `level` (a fraction of full scale), in
+    // blocks of 10 ms.
+    int onsets_above(double level) const {
+        const QByteArray raw = data();
+        const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+        const qsizetype block = rate / 100 * 2;
+        int onsets = 0;
+        bool above = false;
+        for (qsizetype start = 0; start + block <= raw.size() / 2; start += block) {
+            int peak = 0;
+            for (qsizetype i = start; i < start + block; ++i)
+                peak = std::max(peak, std::abs(int(samples[i])));
+            const bool now_above = peak > level * 32768;
+            if (now_above && !above) ++onsets;
+            above = now_above;
+        }
+        return onsets;
+    }
+    // The loudest sample, as a fraction of full scale.
+    double peak() const {
+        const QByteArray raw = data();
+        const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+        int peak = 0;
+        for (qsizetype i = 0; i < raw.size() / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        return peak / 32768.0;
+    }
+
+  private:
+    QString file_;
+    ChildDaemon parec_;
+    bool started_ = false;
+};
+
+// A tone as a 16-bit stereo WAV file, followed by 0.3 s of silence: the sound
+// effect ends its output once the last data is handed to the server, which
+// cuts off the last 0.1 to 0.2 s of a file.
+bool make_tone(const QString& file, double seconds, int hertz, double volume) {
+    QDir().mkpath(QFileInfo(file).path());
+    return run_command("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-c", "2", file, "synth",
+                               QString::number(seconds), "sine", QString::number(hertz), "vol",
+                               QString::number(volume), "pad", "0", "0.3"})
+        .ok();
+}
+
+QSoundEffect* effect() { return qApp->findChild<QSoundEffect*>("tavrin_sound_effect"); }
+
+}  // namespace
+
+class SoundPlayerTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void plays_each_sound_of_the_program_folder_data();
+    void plays_each_sound_of_the_program_folder();
+    void a_new_start_replaces_the_playing_sound();
+    void the_same_sound_again_starts_from_its_beginning();
+    void a_file_that_cannot_be_played_is_ignored();
+    void without_an_audio_server_play_returns_and_the_program_goes_on();
+
+  private:
+    bool child() const { return qEnvironmentVariableIsSet(no_server_child); }
+    // Starts the server once; false with `skip_reason_` when it cannot run here.
+    bool server_ready();
+    // A sound file to play by its relative name from the working folder `work_`.
+    QString work_file(const QString& name) const { return QDir(work_.path()).filePath(name); }
+
+    QTemporaryDir runtime_;
+    QTemporaryDir home_;
+    QTemporaryDir work_;
+    ChildDaemon pulse_;
+    bool tried_ = false;
+    bool ready_ = false;
+    QString skip_reason_;
+    QString old_dir_;
+};
+
+void SoundPlayerTest::initTestCase() {
+    old_dir_ = QDir::currentPath();
+    if (child()) return;
+    QVERIFY(runtime_.isValid() && home_.isValid() && work_.isValid());
+}
+
+void SoundPlayerTest::cleanupTestCase() {
+    QDir::setCurrent(old_dir_);
+    pulse_.stop();
+}
+
+bool SoundPlayerTest::server_ready() {
+    if (tried_) return ready_;
+    tried_ = true;
+    for (const char* tool : {"pulseaudio", "pactl", "parec", "sox"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            skip_reason_ = QString("%1 is not installed").arg(tool);
+            return false;
+        }
+    }
+    // The audio engine of this process is made at the first play: it finds the
+    // server through these.
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+    qputenv("HOME", home_.path().toUtf8());
+    qunsetenv("PULSE_SERVER");
+    if (!pulse_.start("pulseaudio",
+                      {"--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
+                       "--load=module-null-sink sink_name=" + QString(sink),
+                       "--load=module-native-protocol-unix", "--log-target=stderr"},
+                      &skip_reason_))
+        return false;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (run_command("pactl", {"info"}, 2000).ok()) {
+            ready_ = run_command("pactl", {"set-default-sink", sink}, 2000).ok();
+            if (!ready_) skip_reason_ = "the null sink was not loaded";
+            return ready_;
+        }
+        if (!pulse_.running()) break;
+        QTest::qWait(200);
+    }
+    skip_reason_ =
+        "the audio server did not start: " + QString::fromLocal8Bit(pulse_.process().readAllStandardError());
+    pulse_.stop();
+    return false;
+}
+
+void SoundPlayerTest::plays_each_sound_of_the_program_folder_data() {
+    QTest::addColumn<QString>("sound_name");
+    for (const char* name : {"Bubble Gum", "Clock Chime", "Tick Tock", "Ticking Clock"})
+        QTest::newRow(name) << name;
+}
+
+void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    QFETCH(QString, sound_name);
+    const std::optional<QString> file = sound_file_for(sound_name);
+    QVERIFY(file);
+
+    const QString program_dir = qEnvironmentVariable("TAVRIN_PROGRAM_DIR");
+    if (!program_dir.isEmpty() && QFile::exists(QDir(program_dir).filePath(*file))) {
+        QVERIFY(QDir::setCurrent(program_dir));
+    } else {
+        qWarning("%s is not in the program folder yet: playing a tone made here", qPrintable(*file));
+        QVERIFY(make_tone(work_file(*file), 0.5, 660, 0.5));
+        QVERIFY(QDir::setCurrent(work_.path()));
+    }
+
+    Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
+    QVERIFY(recording.started());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    SoundPlayer::instance().play(*file);
+    QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
+    recording.stop();
+
+    const CommandResult stat = run_command("sox", {"-t", "raw", "-r", QString::number(rate), "-e", "signed",
+                                                   "-b", "16", "-c", "2", recording.file(), "-n", "stat"});
+    QVERIFY2(stat.ok(), stat.err.constData());
+    const auto match = QRegularExpression(R"(Maximum amplitude:\s+([0-9.]+))").match(QString(stat.err));
+    QVERIFY2(match.hasMatch(), stat.err.constData());
+    QVERIFY2(match.captured(1).toDouble() > 0, stat.err.constData());
+}
+
+void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    QVERIFY(make_tone(work_file("sound_files/long_quiet.wav"), 4.0, 440, 0.1));
+    QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
+    QVERIFY(QDir::setCurrent(work_.path()));
+
+    Recording recording(work_file("replace.raw"));
+    QVERIFY(recording.started());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    SoundPlayer::instance().play("sound_files/long_quiet.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
+
+    SoundPlayer::instance().play("sound_files/short_loud.wav");
+    QVERIFY(effect());
+    QCOMPARE(effect()->source(), QUrl::fromLocalFile(work_file("sound_files/short_loud.wav")));
+    QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);  // the second sound came out
+    QTRY_VERIFY_WITH_TIMEOUT(!effect()->isPlaying(), 10000);
+    const qint64 end = recording.bytes();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > end + rate * frame_bytes, 10000);  // one more second
+    recording.stop();
+
+    // The quiet sound would have gone on for four seconds.
+    const double audible = recording.audible_seconds();
+    QVERIFY2(audible > 0.3 && audible < 2.0, qPrintable(QString("audible for %1 s").arg(audible)));
+}
+
+void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    // A loud start, then a long quiet part.
+    const QString file = work_file("sound_files/chime.wav");
+    QVERIFY(make_tone(file, 0.2, 880, 0.9));
+    QVERIFY(run_command("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-c", "2",
+                                work_file("quiet.wav"), "synth", "2.5", "sine", "440", "vol", "0.1"})
+                .ok());
+    QVERIFY(run_command("sox",
+                        {work_file("sound_files/chime.wav"), work_file("quiet.wav"), work_file("both.wav")})
+                .ok());
+    QVERIFY(QFile::remove(file) && QFile::rename(work_file("both.wav"), file));
+    QVERIFY(QDir::setCurrent(work_.path()));
+
+    Recording recording(work_file("again.raw"));
+    QVERIFY(recording.started());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    SoundPlayer::instance().play("sound_files/chime.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(recording.onsets_above(0.5) == 1, 10000);
+    const qint64 loud = recording.bytes();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > loud + rate * frame_bytes / 2,
+                             10000);  // into the quiet part
+    QVERIFY(effect()->isPlaying());
+
+    SoundPlayer::instance().play("sound_files/chime.wav");  // the next second's tick
+    QTRY_COMPARE_WITH_TIMEOUT(recording.onsets_above(0.5), 2, 10000);
+    recording.stop();
+}
+
+void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
+    {
+        QFile garbage(work_file("sound_files/garbage.wav"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, '\x5a'));
+    }
+    QVERIFY(QDir::setCurrent(work_.path()));
+
+    Recording recording(work_file("failures.raw"));
+    QVERIFY(recording.started());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    SoundPlayer::instance().play("sound_files/missing.wav");
+    SoundPlayer::instance().play("sound_files/garbage.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(effect()->status() == QSoundEffect::Error, 10000);
+
+    // The player is not left broken: the next start plays.
+    SoundPlayer::instance().play("sound_files/short_loud.wav");
+    QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);
+    recording.stop();
+}
+
+void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_on() {
+    if (child()) {
+        QVERIFY(QDir::setCurrent(qEnvironmentVariable(no_server_child)));
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        SoundPlayer::instance().play("sound_files/missing.wav");
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        QTest::qWait(300);  // let the background loading fail while the program runs
+        return;
+    }
+    if (QStandardPaths::findExecutable("sox").isEmpty()) QSKIP("sox is not installed");
+    QTemporaryDir dir;
+    QTemporaryDir empty_runtime;
+    QVERIFY(make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(no_server_child, dir.path());
+    env.insert("XDG_RUNTIME_DIR", empty_runtime.path());
+    env.insert("HOME", empty_runtime.path());
+    env.insert("PULSE_SERVER", "unix:" + QDir(empty_runtime.path()).filePath("no_server"));
+    const CommandResult run =
+        run_command(QCoreApplication::applicationFilePath(),
+                    {"without_an_audio_server_play_returns_and_the_program_goes_on"}, 30000, env);
+    QVERIFY2(run.ok(), (run.out + run.err).constData());
+}
+
+QTEST_GUILESS_MAIN(SoundPlayerTest)
+#include "test_sound_player.moc"
