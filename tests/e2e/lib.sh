@@ -21,24 +21,21 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a display it picks itself (so parallel checks never share
+# one) and exports DISPLAY.
 start_xvfb() {
-    local n
-    for n in $(seq 100 400); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-        E2E_PIDS+=($!)
-        local i
-        for i in $(seq 1 50); do
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "${E2E_PIDS[-1]}" 2>/dev/null || break
-            sleep 0.1
-        done
+    local fifo="$E2E_TMP/displayfd" n="" i
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    read -r -t 15 n <"$fifo" || true
+    [ -n "$n" ] || fail "no Xvfb display could be started: $(cat "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$n"
+    for i in $(seq 1 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
     done
-    fail "no Xvfb display could be started"
+    fail "Xvfb on $DISPLAY does not answer"
 }
 
 # A fresh data root and runtime folder for the program.
