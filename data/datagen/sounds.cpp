@@ -140,8 +140,8 @@ Signal bubble_gum() {
 
 Signal clock_chime() {
     Signal s;
-    mix(s, 0.00, bell(659.3, 1.70), 1.0);  // E5
-    mix(s, 0.50, bell(523.3, 1.20), 1.0);  // C5
+    mix(s, 0.00, bell(659.3, 1.60), 1.0);  // E5
+    mix(s, 0.50, bell(523.3, 1.10), 1.0);  // C5
     return s;
 }
 
@@ -170,9 +170,15 @@ const std::map<std::string, std::function<Signal()>, std::less<>>& sounds() {
     return all;
 }
 
-// Normalises to kPeak, fades the last 20 ms out and wraps the samples in a WAV file.
+// Silence after the sound: the players drop the last tenth of a second or
+// two of a file, which would cut off the end of the sound itself.
+constexpr double kTrailingSilence = 0.25;
+
+// Normalises to kPeak, fades the last 20 ms out, adds the trailing silence and
+// wraps the samples in a WAV file.
 Bytes wav_file(const Signal& sound) {
-    const Signal signal = faded(sound, 0.020);
+    Signal signal = faded(sound, 0.020);
+    signal.resize(signal.size() + sample_at(kTrailingSilence), 0.0);
     const double peak = peak_of(signal);
     Bytes out;
     const auto data_size = static_cast<std::uint32_t>(signal.size() * 2);
