@@ -1,5 +1,6 @@
 #include "quickclock/impromptu_screen_one.h"
 
+#include <QLabel>
 #include <QLayout>
 
 #include "platform/clock_text.h"
@@ -71,8 +72,9 @@ ImpromptuScreenOne::ImpromptuScreenOne(int screen_width, int screen_height, cons
     time_font_size = platform::clock_font_size(time_label->width());
     impromptu_one->close_handler = [this] { impromptu_destroy(); };
 
-    screentwo = std::make_unique<ImpromptuScreenTwo>(screen_width, screen_height, selected_theme,
-                                                     title_label_font, time_label_font, event_title, time_str);
+    screentwo =
+        std::make_unique<ImpromptuScreenTwo>(screen_width, screen_height, selected_theme, title_label_font,
+                                             time_label_font, event_title, time_str);
     if (extend_screen != "disable") screentwo->impromptu_two->show();
 
     pre_count();

@@ -4,7 +4,6 @@
 // counts the overrun.
 #pragma once
 
-#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "quickclock/impromptu_screen_two.h"
 
 class MainWindowLink;
+class QLabel;
 namespace platform {
 class TimerWindow;
 }
@@ -23,12 +23,12 @@ class TimerWindow;
 // and ends with impromptu_destroy, or with the root window, which deletes
 // both of its windows. A constructor that fails deletes what it built.
 class ImpromptuScreenOne : public QObject {
-public:
+  public:
     ImpromptuScreenOne(int screen_width, int screen_height, const QString& selected_theme,
-                       const QString& selected_font, const QString& selected_mode, const QString& time_up_text,
-                       const QString& timer_foreground, const QString& flash_time_up,
-                       const QString& time_up_sign, const QString& enable_sound, int sound_begins_int,
-                       const QString& extend_screen, MainWindowLink* tavrinwindow);
+                       const QString& selected_font, const QString& selected_mode,
+                       const QString& time_up_text, const QString& timer_foreground,
+                       const QString& flash_time_up, const QString& time_up_sign, const QString& enable_sound,
+                       int sound_begins_int, const QString& extend_screen, MainWindowLink* tavrinwindow);
     ~ImpromptuScreenOne() override;
 
     // Setting, starting, pausing, resetting and closing.
@@ -88,7 +88,7 @@ public:
     int space_bind_for_pause = 0;
     QString time_label_fg;  // "white" or "red": the title lines' text colour at time up
 
-private:
+  private:
     void show_minutes();
     void arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)());
 };

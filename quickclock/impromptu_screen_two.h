@@ -19,7 +19,7 @@ void pack_clock_labels(QWidget* window, QLabel* title_label, QLabel* time_label)
 }  // namespace quickclock
 
 class ImpromptuScreenTwo {
-public:
+  public:
     // The window at (screen_width, 0) with the primary screen's size, its
     // labels on the run's texts and fonts. `selected_theme` is not used: the
     // control window colours both clocks.

@@ -2,6 +2,7 @@
 // the countdown, pause, reset, the sound window, the time-up phase and close.
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,7 +103,7 @@ bool in_setting_look(const Run& run) {
 
 class ImpromptuTimerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QDir::setCurrent(qEnvironmentVariable("TAVRIN_PROGRAM_DIR")); }
 
     void opens_in_the_setting_phase_on_both_windows() {
@@ -203,7 +204,8 @@ private slots:
         QCOMPARE(t.title_label->text(), "TIME UP");
         QCOMPARE(t.screentwo->title_label->text(), "TIME UP");
         QCOMPARE(t.time_label_font.point_size(), t.time_font_size - 15);
-        QCOMPARE(t.title_label_font.point_size(), t.title_label->width() / 20);
+        QCOMPARE(t.title_label->width(), 1920 - 6);
+        QCOMPARE(t.title_label_font.point_size(), 95);
         QCOMPARE(t.screentwo->title_label->font().pointSize(), t.title_label_font.point_size());
         QVERIFY(coloured(t.title_label, t.screentwo->title_label, "red", "white"));
         QVERIFY(coloured(t.time_label, t.screentwo->time_label, "black", "red"));
@@ -338,7 +340,8 @@ private slots:
         QTest::addColumn<int>("lead");
         QTest::addColumn<QStringList>("shown_with_sound");  // the first and last clock, and how many
         QTest::newRow("last 5 seconds") << "Tick Tock" << 5 << QStringList{"00:05", "00:01", "5"};
-        QTest::newRow("lead as long as the countdown") << "Tick Tock" << 60 << QStringList{"01:00", "00:01", "60"};
+        QTest::newRow("lead as long as the countdown")
+            << "Tick Tock" << 60 << QStringList{"01:00", "00:01", "60"};
         QTest::newRow("None") << "None" << 60 << QStringList{};
         QTest::newRow("letter case differs") << "tick tock" << 60 << QStringList{};
     }
@@ -441,9 +444,10 @@ private slots:
         QDir::setCurrent(empty.path());
         FakeMainWindowLink main_window;
         const int windows = QApplication::topLevelWidgets().size();
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 new ImpromptuScreenOne(1920, 1080, theme, "Arial", "Count Down", "TIME UP",
-                                                        foreground, "No", "+", "None", 10, "enable", &main_window));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            new ImpromptuScreenOne(1920, 1080, theme, "Arial", "Count Down", "TIME UP", foreground, "No", "+",
+                                   "None", 10, "enable", &main_window));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
