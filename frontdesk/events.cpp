@@ -1,29 +1,75 @@
 // The event list: showing, adding, selecting, updating and deleting events,
-// and the entry limits.
+// and the limits of the two entries.
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/entry_limit.h"
 #include "platform/prompter.h"
 
+namespace {
+
+// The whole number that a text of decimal digits stands for, in any script
+// (the Arabic-Indic "٣" is 3); no value for an empty text or one holding any
+// other character, digit forms without a decimal value (superscripts, circled
+// digits) included.
+std::optional<qint64> decimal_value(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    qint64 value = 0;
+    for (const uint character : text.toUcs4()) {
+        if (QChar::category(char32_t(character)) != QChar::Number_DecimalDigit) return std::nullopt;
+        value = value * 10 + QChar::digitValue(char32_t(character));
+    }
+    return value;
+}
+
+// The minutes of the minutes entry, which its key test keeps to decimal digits.
+qint64 entered_minutes(const QLineEdit* time_entry) {
+    const std::optional<qint64> minutes = decimal_value(time_entry->text());
+    if (!minutes) throw std::runtime_error("The minutes must be a whole number");
+    return *minutes;
+}
+
+}  // namespace
+
 void TavrinWindow::view_events() {
-    const QList<EventRow> rows = frontdesk::tavrindb->view(selected_category);
+    // The store is read first: a failed read leaves the list and the entries as they were.
+    QList<EventRow> records = frontdesk::tavrindb->view(selected_category);
     event_list->clear();
     title_entry->clear();
     time_entry->clear();
-    events_from_db = rows;
+    events_from_db = std::move(records);
+
     const QBrush silver(QColor("#C0C0C0"));
-    for (int i = 0; i < events_from_db.size(); ++i) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(events_from_db.size());
+    for (qsizetype i = 0; i < events_from_db.size(); ++i) {
         const EventRow& record = events_from_db.at(i);
-        auto* item = new QTreeWidgetItem(
-            {QString::number(i), QString::number(record.id), record.title, QString::number(record.time)});
+        auto* item = new QTreeWidgetItem(QStringList{QString::number(i), QString::number(record.id),
+                                                     record.title, QString::number(record.time)});
         for (int column = 0; column < 4; ++column) {
             item->setTextAlignment(column, Qt::AlignCenter);
-            if (i % 2 == 0) item->setBackground(column, silver);
+            if (i % 2 == 0) item->setBackground(column, silver);  // the tag "even"
         }
-        event_list->addTopLevelItem(item);
+        items.append(item);
+    }
+    event_list->addTopLevelItems(items);
+
+    // The selection stays only while its event is listed, with its new place and values.
+    if (selected_row) {
+        const auto listed =
+            std::find_if(events_from_db.cbegin(), events_from_db.cend(),
+                         [this](const EventRow& record) { return record.id == selected_row->db_id; });
+        if (listed == events_from_db.cend())
+            drop_selection();
+        else
+            selected_row =
+                EventListRow{listed - events_from_db.cbegin(), listed->id, listed->title, listed->time};
     }
     title_entry->setFocus();
 }
@@ -31,13 +77,12 @@ void TavrinWindow::view_events() {
 void TavrinWindow::add_event() {
     guarded([this] {
         const QString title = title_entry->text();
-        const QString minutes = time_entry->text();
-        if (title.isEmpty() || minutes.isEmpty()) {
+        if (title.isEmpty() || time_entry->text().isEmpty()) {
             Prompter::instance().information(window1, "Fill Entries", "Please enter an event title and time");
             title_entry->setFocus();
             return;
         }
-        frontdesk::tavrindb->add(title.toUpper(), minutes.toLongLong(), selected_category);
+        frontdesk::tavrindb->add(title.toUpper(), entered_minutes(time_entry), selected_category);
         title_entry->clear();
         time_entry->clear();
         view_events();
@@ -45,13 +90,82 @@ void TavrinWindow::add_event() {
     });
 }
 
-void TavrinWindow::get_selected_row() {}
-void TavrinWindow::load_entries(int) {}
-void TavrinWindow::update_event() {}
-void TavrinWindow::delete_event() {}
+bool TavrinWindow::get_selected_row() {
+    const QTreeWidgetItem* current = event_list->currentItem();
+    if (!current) {
+        selected_row.reset();  // a release that finds no current row leaves db_id as it was
+        return false;
+    }
+    selected_row = row_values(current);
+    db_id = selected_row->db_id;
+    return true;
+}
+
+void TavrinWindow::load_entries(int y) {
+    if (!event_list->itemAt(1, y) || !is_event_selected()) return;
+    title_entry->clear();
+    title_entry->insert(selected_row->event_title);
+    time_entry->clear();
+    time_entry->insert(QString::number(selected_row->time));
+    title_entry->setFocus();
+}
+
+void TavrinWindow::update_event() {
+    guarded([this] {
+        if (!is_event_selected()) {
+            Prompter::instance().information(window1, "Select", "Please select an event to update");
+            return;
+        }
+        if (title_entry->text().isEmpty() || time_entry->text().isEmpty()) return;
+        frontdesk::tavrindb->update(db_id, title_entry->text().toUpper(), entered_minutes(time_entry));
+        view_events();
+        Prompter::instance().information(window1, "Update", "Event Updated");
+    });
+}
+
+void TavrinWindow::delete_event() {
+    guarded([this] {
+        if (!is_event_selected()) {
+            Prompter::instance().information(window1, "Select", "Please select an event to delete");
+            return;
+        }
+        if (!Prompter::instance().ask_yes_no(window1, "Delete", "Really want to delete the event?")) return;
+        frontdesk::tavrindb->delete_(db_id);
+        drop_selection();
+        view_events();
+    });
+}
+
 bool TavrinWindow::is_event_selected() const { return selected_row.has_value(); }
+
 bool TavrinWindow::event_list_has_content() const { return event_list->topLevelItemCount() > 0; }
-bool TavrinWindow::check_entry_empty() const { return !time_entry->text().isEmpty() || !title_entry->text().isEmpty(); }
-void TavrinWindow::set_title_lenght() {}
-void TavrinWindow::set_time_lenght() {}
-bool TavrinWindow::time_validate(const QString&) { return true; }
+
+bool TavrinWindow::check_entry_empty() const {
+    return !time_entry->text().isEmpty() || !title_entry->text().isEmpty();
+}
+
+void TavrinWindow::drop_selection() {
+    selected_row.reset();
+    db_id = 0;
+}
+
+EventListRow TavrinWindow::row_values(const QTreeWidgetItem* item) {
+    return {item->text(0).toLongLong(), item->text(1).toLongLong(), item->text(2),
+            item->text(3).toLongLong()};
+}
+
+QList<EventListRow> TavrinWindow::event_list_rows() const {
+    QList<EventListRow> rows;
+    rows.reserve(event_list->topLevelItemCount());
+    for (int i = 0; i < event_list->topLevelItemCount(); ++i)
+        rows.append(row_values(event_list->topLevelItem(i)));
+    return rows;
+}
+
+void TavrinWindow::set_title_lenght() { platform::limit_length(title_entry, 16); }
+
+void TavrinWindow::set_time_lenght() { platform::limit_length(time_entry, 3); }
+
+bool TavrinWindow::time_validate(const QString& inp) {
+    return inp.isEmpty() || decimal_value(inp).has_value();
+}

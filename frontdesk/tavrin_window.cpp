@@ -1,9 +1,12 @@
+// The main window's construction, its settings at start-up and the handler
+// boundary.
 #include "frontdesk/tavrin_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
@@ -12,25 +15,47 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
-#include <QTreeWidget>
+#include <QSpacerItem>
+#include <QValidator>
 #include <stdexcept>
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
+#include "platform/focus_row_list.h"
 #include "platform/prompter.h"
 
 namespace {
 
+// Places `widget` in `grid` at its natural size, centred in its cell, with the
+// outer spacing `spacing` (left, top, right, bottom) around it.
+void place(QGridLayout* grid, QWidget* widget, int row, int column, const QMargins& spacing, int row_span = 1,
+           int column_span = 1) {
+    auto* cell = new QHBoxLayout;
+    cell->setContentsMargins(spacing);
+    cell->addWidget(widget, 0, Qt::AlignCenter);
+    grid->addLayout(cell, row, column, row_span, column_span);
+}
+
+void set_colours(QWidget* widget, const QColor& background, const QColor& text) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+}
+
 QLabel* entry_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, QColor("#BEBEBE"));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    label->setMargin(2);
+    set_colours(label, QColor("#BEBEBE"), Qt::white);  // the classic toolkit's "grey"
     return label;
+}
+
+QLineEdit* entry(const char* name, QWidget* parent) {
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(name);
+    return line;
 }
 
 QPushButton* side_button(const QString& text, QWidget* parent) {
@@ -41,6 +66,16 @@ QPushButton* side_button(const QString& text, QWidget* parent) {
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16);
     return button;
 }
+
+// The minutes entry's key test: every edit whose result the test refuses is
+// undone. The empty text is acceptable, so Return still reaches the entry.
+class MinutesValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return TavrinWindow::time_validate(input) ? Acceptable : Invalid;
+    }
+};
 
 }  // namespace
 
@@ -57,114 +92,124 @@ TavrinWindow::TavrinWindow(RootWindow* window) : window1(window) {
     selected_row.reset();
     selected_category = "uncategorized";
 
-    // Ctrl+S and Ctrl+O, with or without Shift; the menu entries show the texts only.
-    for (const QKeySequence& keys : {QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")})
-        QObject::connect(new QShortcut(keys, window1), &QShortcut::activated, window1,
-                         [this] { save_schedule_window(); });
-    for (const QKeySequence& keys : {QKeySequence("Ctrl+O"), QKeySequence("Ctrl+Shift+O")})
-        QObject::connect(new QShortcut(keys, window1), &QShortcut::activated, window1, [this] { open_schedule(); });
-
+    // The menu bar. Ctrl+S and Ctrl+O work with and without Shift (Caps Lock
+    // changes no modifier); the menu shows the first key of each entry.
     QMenuBar* menubar = window1->menuBar();
     QMenu* file_menu = new QMenu("&File", menubar);
     QMenu* help_menu = new QMenu("&Help", menubar);
     QMenu* tools_menu = new QMenu("&Tools", menubar);
-    auto entry = [this](QMenu* menu, const QString& text, const QString& accelerator, void (TavrinWindow::*command)()) {
-        QAction* action = menu->addAction(text + (accelerator.isEmpty() ? QString() : "\t" + accelerator));
+    auto command = [this](QMenu* menu, const QString& text, void (TavrinWindow::*handler)(),
+                          const QList<QKeySequence>& keys = {}) {
+        QAction* action = menu->addAction(text);
         action->setObjectName(QString(text).remove('&'));
-        QObject::connect(action, &QAction::triggered, window1, [this, command] { (this->*command)(); });
+        action->setShortcuts(keys);
+        QObject::connect(action, &QAction::triggered, window1,
+                         [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    entry(file_menu, "&Open Schedule", "Ctrl+O", &TavrinWindow::open_schedule);
+    command(file_menu, "&Open Schedule", &TavrinWindow::open_schedule,
+            {QKeySequence("Ctrl+O"), QKeySequence("Ctrl+Shift+O")});
     file_menu->addSeparator();
-    entry(file_menu, "&Save Schedule", "Ctrl+S", &TavrinWindow::save_schedule_window);
+    command(file_menu, "&Save Schedule", &TavrinWindow::save_schedule_window,
+            {QKeySequence("Ctrl+S"), QKeySequence("Ctrl+Shift+S")});
     file_menu->addSeparator();
-    entry(file_menu, "&Exit", QString(), &TavrinWindow::destroy_window1);
-    entry(help_menu, "A&bout", QString(), &TavrinWindow::about_tavrin);
-    entry(help_menu, "&Documentation", QString(), &TavrinWindow::help_url);
-    entry(tools_menu, "&Analysis", QString(), &TavrinWindow::tavrin_analysis);
+    command(file_menu, "&Exit", &TavrinWindow::destroy_window1);
+    command(help_menu, "A&bout", &TavrinWindow::about_tavrin);
+    command(help_menu, "&Documentation", &TavrinWindow::help_url);
+    command(tools_menu, "&Analysis", &TavrinWindow::tavrin_analysis);
     menubar->addMenu(file_menu);
     QAction* settings = menubar->addAction("&Settings");
     settings->setObjectName("Settings");
-    QObject::connect(settings, &QAction::triggered, window1, [this] { tavrin_settings(); });
+    QObject::connect(settings, &QAction::triggered, window1,
+                     [this] { guarded([this] { tavrin_settings(); }); });
     menubar->addMenu(tools_menu);
     menubar->addMenu(help_menu);
 
     auto* central = new QWidget(window1);
+    central->setObjectName("central");
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    QLabel* title_label = entry_label("ENTER TITLE:", central);
-    grid->addWidget(title_label, 0, 0, Qt::AlignCenter);
-    title_entry = new QLineEdit(central);
-    title_entry->setObjectName("title_entry");
+    // The entry row.
+    place(grid, entry_label("ENTER TITLE:", central), 0, 0, {5, 10, 0, 20});
+    title_entry = entry("title_entry", central);
     QObject::connect(title_entry, &QLineEdit::textChanged, window1, [this] { set_title_lenght(); });
-    grid->addWidget(title_entry, 0, 1, Qt::AlignCenter);
-    QLabel* time_label = entry_label("ENTER TIME(mins):", central);
-    grid->addWidget(time_label, 0, 2, Qt::AlignCenter);
-    time_entry = new QLineEdit(central);
-    time_entry->setObjectName("time_entry");
+    place(grid, title_entry, 0, 1, {0, 10, 0, 20});
+    place(grid, entry_label("ENTER TIME(mins):", central), 0, 2, {10, 10, 0, 20});
+    time_entry = entry("time_entry", central);
+    place(grid, time_entry, 0, 3, {0, 10, 0, 20});
     QObject::connect(time_entry, &QLineEdit::returnPressed, window1, [this] { add_event(); });
+    time_entry->setValidator(new MinutesValidator(time_entry));
     QObject::connect(time_entry, &QLineEdit::textChanged, window1, [this] { set_time_lenght(); });
-    grid->addWidget(time_entry, 0, 3, Qt::AlignCenter);
-    grid->setRowMinimumHeight(0, 30 + 10 + 20);
 
-    event_list = new QTreeWidget(central);
+    // The event list: S/N, the hidden store id, the title and the minutes, ten
+    // rows high, headings only, no scroll bars.
+    auto* list = new platform::FocusRowList(central);
+    event_list = list;
     event_list->setObjectName("event_list");
     event_list->setColumnCount(4);
     event_list->setHeaderLabels({"S/N", QString(), "Event Title", "Time"});
-    event_list->setRootIsDecorated(false);
     event_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     event_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QHeaderView* header = event_list->header();
-    header->setStretchLastSection(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignCenter);
+    event_list->header()->setDefaultAlignment(Qt::AlignCenter);
+    column_adjustment(event_list->header());
     event_list->setColumnWidth(0, 50);
     event_list->setColumnWidth(2, 250);
     event_list->setColumnWidth(3, 100);
     event_list->setColumnHidden(1, true);
-    event_list->setFixedWidth(50 + 250 + 100 + 2 * event_list->frameWidth());
-    grid->addWidget(event_list, 2, 0, 6, 3, Qt::AlignCenter);
+    event_list->addTopLevelItem(new QTreeWidgetItem(QStringList{"0", "0", "0", "0"}));
+    const int row_height = event_list->sizeHintForRow(0);
+    event_list->clear();
+    event_list->setFixedSize(
+        50 + 250 + 100 + 2 * event_list->frameWidth(),
+        event_list->header()->sizeHint().height() + 10 * row_height + 2 * event_list->frameWidth());
+    list->on_release = [this] { get_selected_row(); };
+    list->on_double_click = [this](int y) { load_entries(y); };
+    place(grid, event_list, 2, 0, {5, 0, 5, 0}, 6, 3);
 
+    // The column of buttons.
+    const QMargins button_spacing(0, 3, 0, 3);
     QPushButton* add_button = side_button("Add Event", central);
-    grid->addWidget(add_button, 2, 3, Qt::AlignCenter);
+    place(grid, add_button, 2, 3, button_spacing);
     QPushButton* update_button = side_button("Update Event", central);
-    grid->addWidget(update_button, 4, 3, Qt::AlignCenter);
+    place(grid, update_button, 4, 3, button_spacing);
     QPushButton* clear_button = side_button("Clear / New", central);
-    grid->addWidget(clear_button, 5, 3, Qt::AlignCenter);
+    place(grid, clear_button, 5, 3, button_spacing);
     start_button = side_button("Run Schedule", central);
-    grid->addWidget(start_button, 6, 3, Qt::AlignCenter);
+    place(grid, start_button, 6, 3, button_spacing);
     impromptu_button = side_button("Impromptu", central);
-    grid->addWidget(impromptu_button, 7, 3, Qt::AlignCenter);
+    place(grid, impromptu_button, 7, 3, button_spacing);
     QPushButton* delete_button = side_button("Delete Event", central);
-    grid->addWidget(delete_button, 8, 3, Qt::AlignCenter);
+    place(grid, delete_button, 8, 3, button_spacing);
     QObject::connect(add_button, &QPushButton::clicked, window1, [this] { add_event(); });
     QObject::connect(update_button, &QPushButton::clicked, window1, [this] { update_event(); });
-    QObject::connect(clear_button, &QPushButton::clicked, window1, [this] { clear_entries(); });
-    QObject::connect(start_button, &QPushButton::clicked, window1, [this] { run_timer(); });
-    QObject::connect(impromptu_button, &QPushButton::clicked, window1, [this] { run_impromptu(); });
+    QObject::connect(clear_button, &QPushButton::clicked, window1,
+                     [this] { guarded([this] { clear_entries(); }); });
+    QObject::connect(start_button, &QPushButton::clicked, window1,
+                     [this] { guarded([this] { run_timer(); }); });
+    QObject::connect(impromptu_button, &QPushButton::clicked, window1,
+                     [this] { guarded([this] { run_impromptu(); }); });
     QObject::connect(delete_button, &QPushButton::clicked, window1, [this] { delete_event(); });
-    for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
+    // The rows keep their natural heights from the top; spare height stays below.
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 9, 0, 1, 4);
     window1->setCentralWidget(central);
 
+    // 550 by 400, centred on the primary screen: fractional arithmetic, then
+    // the fraction dropped toward zero.
     const int width = 550;
     const int height = 400;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     screen_width = screen.width();
     screen_height = screen.height();
-    // Fractional arithmetic, then the fraction dropped toward zero.
     const int x = static_cast<int>(screen_width / 2.0 - width / 2.0);
     const int y = static_cast<int>(screen_height / 2.0 - height / 2.0);
-    window1->setAutoFillBackground(true);
-    central->setStyleSheet("QWidget#central { background: #383838; }");
-    central->setObjectName("central");
+    for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
+    set_colours(central, QColor("#383838"), central->palette().color(QPalette::WindowText));
     window1->setFixedSize(width, height);
     window1->move(x, y);
 
     window1->show();
-    window1->close_handler = [this] { destroy_window1(); };
+    window1->close_handler = [this] { guarded([this] { destroy_window1(); }); };
 
     load_settings();
     view_events();
@@ -188,10 +233,17 @@ void TavrinWindow::run_button_state(const QString& button_state) {
     impromptu_button->setEnabled(enabled);
 }
 
+void TavrinWindow::column_adjustment(QHeaderView* header) {
+    header->setSectionResizeMode(QHeaderView::Fixed);  // also the mode of sections added later
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+}
+
 void TavrinWindow::load_settings() {
     const QList<SettingsRow> rows = frontdesk::tavrindb->view_settings();
-    QString* const attributes[] = {&selected_theme, &timer_foreground, &selected_font,  &selected_labels,
-                                   &selected_mode,  &time_up_text,     &flash_time_up,  &enable_sound,
+    QString* const attributes[] = {&selected_theme, &timer_foreground, &selected_font, &selected_labels,
+                                   &selected_mode,  &time_up_text,     &flash_time_up, &enable_sound,
                                    &sound_begins,   &extend_screen,    &time_up_sign};
     for (int position = 0; position < 11; ++position) {
         if (position >= rows.size())

@@ -17,9 +17,11 @@
 
 class QComboBox;
 class QDialog;
+class QHeaderView;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class RootWindow;
 
@@ -72,7 +74,11 @@ public:
     void load_settings();
     void view_events();
     void add_event();
-    void get_selected_row();
+    // Records the list's current row as the selection (true), or drops the
+    // selection when the list has no current row (false).
+    bool get_selected_row();
+    // Copies the selected event's title and minutes into the entries when `y`
+    // (a position in the list's viewport) lies on a row.
     void load_entries(int y);
     void update_event();
     void delete_event();
@@ -82,6 +88,17 @@ public:
     void set_title_lenght();
     void set_time_lenght();
     static bool time_validate(const QString& inp);
+
+    // Forgets the recorded selection. Deleting the selected event, emptying the
+    // list and showing another schedule call it; every other rebuild keeps the
+    // selection only while its event is still listed.
+    void drop_selection();
+    // The values of one row of the event list, and of all rows in display order.
+    static EventListRow row_values(const QTreeWidgetItem* item);
+    QList<EventListRow> event_list_rows() const;
+    // Makes the column separators of a table's header neither draggable nor
+    // showing the resize pointer; the columns keep the widths they are given.
+    static void column_adjustment(QHeaderView* header);
 
     // ---- timers (timers.cpp, impromptu.cpp) ----
     void run_timer();
