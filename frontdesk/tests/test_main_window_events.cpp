@@ -248,6 +248,7 @@ class TestMainWindowEvents : public QObject {
         QCOMPARE(listed(w).at(1), QString("1 2 SERMON 50"));
         QVERIFY(w.title_entry->text().isEmpty() && w.time_entry->text().isEmpty());
 
+        click_row(w, 0);  // a selection and a current row, which a double click below the rows ignores
         type_entries(w, "kept", "9");
         double_click(w, below_rows(w));
         QCOMPARE(w.title_entry->text(), QString("kept"));
