@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             sql += "INSERT INTO tavrin(title,time) VALUES('EVENT NUMBER " + std::to_string(i) + "'," +
                    std::to_string(i % 120) + ");";
         sql += "COMMIT;";
-        run_sql(db, sql.c_str());
+        MainWindowFixture::run_sql(db, sql.c_str());
     });
     TavrinWindow& window = fixture.w();
     if (window.event_list->topLevelItemCount() != events) {

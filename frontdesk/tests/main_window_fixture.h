@@ -4,30 +4,20 @@
 // prompter that answers its boxes.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
-#include <sqlite3.h>
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/testing/scripted_prompter.h"
 #include "tavrin_db/tavrin_db.h"
-
-// Runs SQL on the store's database file through a connection of its own: many rows
-// in one transaction, or a trigger that makes a statement fail for real.
-inline void run_sql(const TavrinDb& db, const char* sql) {
-    sqlite3* conn = nullptr;
-    char* error = nullptr;
-    if (sqlite3_open(db.database_path().string().c_str(), &conn) != SQLITE_OK ||
-        sqlite3_exec(conn, sql, nullptr, nullptr, &error) != SQLITE_OK)
-        qFatal("run_sql: %s", error ? error : sqlite3_errmsg(conn));
-    sqlite3_close(conn);
-}
 
 struct MainWindowFixture {
     QTemporaryDir program;
@@ -67,4 +57,15 @@ struct MainWindowFixture {
     }
 
     TavrinWindow& w() { return *window; }
+
+    // Runs SQL on the store's database file through a connection of its own: many
+    // rows in one transaction, or a trigger that makes a statement fail for real.
+    static void run_sql(const TavrinDb& db, const char* sql) {
+        sqlite3* conn = nullptr;
+        char* error = nullptr;
+        if (sqlite3_open(db.database_path().string().c_str(), &conn) != SQLITE_OK ||
+            sqlite3_exec(conn, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("run_sql: %s", error ? error : sqlite3_errmsg(conn));
+        sqlite3_close(conn);
+    }
 };

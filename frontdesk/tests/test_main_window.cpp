@@ -249,7 +249,7 @@ class TestMainWindow : public QObject {
         QFETCH(int, sound_begins_int);
         const QByteArray statements = sql.toUtf8();
         MainWindowFixture f([&](TavrinDb& db) {
-            if (!statements.isEmpty()) run_sql(db, statements.constData());
+            if (!statements.isEmpty()) MainWindowFixture::run_sql(db, statements.constData());
         });
         QCOMPARE(settings_values(f.w()), values);
         QCOMPARE(settings_values(f.w()).at(5).isNull(), values.at(5).isNull());
@@ -271,7 +271,7 @@ class TestMainWindow : public QObject {
         QFETCH(QString, sql);
         QFETCH(QString, message);
         MainWindowFixture f;
-        run_sql(*f.db, sql.toUtf8().constData());
+        MainWindowFixture::run_sql(*f.db, sql.toUtf8().constData());
         auto* root = new RootWindow;
         try {
             TavrinWindow second(root);

@@ -445,7 +445,7 @@ class TestMainWindowEvents : public QObject {
         TavrinWindow& w = f.w();
         click_row(w, 1);
         const QStringList before = listed(w);
-        run_sql(*f.db, sql.toUtf8().constData());
+        MainWindowFixture::run_sql(*f.db, sql.toUtf8().constData());
         type_entries(w, "new", "7");
         f.prompter.answer({true});
         if (button == "view_events")
