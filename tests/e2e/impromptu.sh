@@ -50,11 +50,21 @@ done
 
 zero="$(shot "$control" zero)"
 keys_to "$control" Up Up Up
-sleep 0.3
-three="$(shot "$control" three)"
+for i in $(seq 1 10); do
+    three="$(shot "$control" three)"
+    [ "$three" != "$zero" ] && break
+    sleep 0.2
+done
 [ "$three" != "$zero" ] || fail "Up changed nothing on the clock"
-keys_to "$control" space
-started="$(shot "$control" started)"
+# The first shot after space must come within the countdown's first second;
+# on a machine too busy for that, reset and start again.
+for attempt in 1 2 3; do
+    begun=$(date +%s%N)
+    keys_to "$control" space
+    started="$(shot "$control" started)"
+    [ $(($(date +%s%N) - begun)) -lt 900000000 ] && break
+    keys_to "$control" Delete Up Up Up
+done
 [ "$started" = "$three" ] || fail "the countdown did not start at 03:00"
 sleep 1.5
 counted="$(shot "$control" counted)"
