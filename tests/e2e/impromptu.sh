@@ -48,7 +48,13 @@ done
 [ -n "$control" ] || fail "no control window at 0,0 of the screen's size"
 [ -n "$display" ] || fail "no display window beside the screen"
 
+# 00:00 once the window is painted: two shots alike.
 zero="$(shot "$control" zero)"
+for i in $(seq 1 10); do
+    again="$(shot "$control" zero)"
+    [ "$again" = "$zero" ] && break
+    zero=$again
+done
 keys_to "$control" Up Up Up
 for i in $(seq 1 10); do
     three="$(shot "$control" three)"
