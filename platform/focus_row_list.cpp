@@ -13,7 +13,7 @@ FocusRowList::FocusRowList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
-    header()->installEventFilter(this);
+    header()->viewport()->installEventFilter(this);
 }
 
 void FocusRowList::focusInEvent(QFocusEvent* event) {
@@ -35,7 +35,7 @@ void FocusRowList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool FocusRowList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == header() && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == header()->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && on_release)
         on_release();
     return QTreeWidget::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 // double click into the entries, updating and deleting with their boxes, the
 // recorded selection across rebuilds, the entry limits and the minutes key
 // test, and store failures inside the handlers.
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -282,6 +283,10 @@ class TestMainWindowEvents : public QObject {
                                                     << "0 1 OPENING 5";
         QTest::newRow("key move then release records it") << "click 0, key down, click below"
                                                           << "1 2 SERMON 45";
+        QTest::newRow("key move then release on a heading records it") << "click 0, key down, click heading"
+                                                                       << "1 2 SERMON 45";
+        QTest::newRow("release on a heading after a rebuild") << "click 1, add, click heading"
+                                                              << "";
         QTest::newRow("drop_selection") << "click 1, drop"
                                         << "";
     }
@@ -295,6 +300,9 @@ class TestMainWindowEvents : public QObject {
         for (const QString& step : steps.split(", ")) {
             if (step.startsWith("click below")) {
                 QTest::mouseClick(w.event_list->viewport(), Qt::LeftButton, {}, below_rows(w));
+            } else if (step == "click heading") {
+                QHeaderView* header = w.event_list->header();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(150, header->height() / 2));
             } else if (step.startsWith("click ")) {
                 click_row(w, step.mid(6).toInt());
             } else if (step == "delete") {
