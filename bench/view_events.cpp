@@ -28,7 +28,7 @@ Figures measure(Body body) {
         clock.start();
         body();
         ms.append(clock.nsecsElapsed() / 1e6);
-        QCoreApplication::processEvents();  // let the list paint, as between two operator actions
+        QCoreApplication::processEvents();  // what is left to paint, outside the figure
     }
     std::sort(ms.begin(), ms.end());
     return {ms.at(ms.size() / 2), ms.first(), ms.last()};
@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
 
     std::printf("%d events, %d rebuilds each\n", events, rebuilds);
     report("view_events (store read included)", measure([&] { window.view_events(); }));
+    report("view_events and the next paint", measure([&] {
+               window.view_events();
+               window.event_list->viewport()->repaint();
+           }));
     report("store read alone", measure([&] { (void)frontdesk::tavrindb->view("uncategorized"); }));
     return 0;
 }
