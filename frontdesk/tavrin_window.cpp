@@ -48,7 +48,7 @@ QLabel* entry_label(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setMargin(2);
-    set_colours(label, QColor("#BEBEBE"), Qt::white);  // the classic toolkit's "grey"
+    set_colours(label, QColor("#BEBEBE"), Qt::white);  // "grey": red, green and blue 190
     return label;
 }
 
