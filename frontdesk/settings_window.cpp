@@ -1,16 +1,267 @@
-// The Settings window and the handlers that store each setting.
+// The Settings window: its grid of labelled rows, the preselection of its
+// drop-down lists and the font list's first-letter jump.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
+
+#include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/font_families.h"
 
-void TavrinWindow::tavrin_settings() {}
+namespace {
 
-void TavrinWindow::sound_begins_to_int() {
-    if (sound_begins == "Last 5 Seconds")
-        sound_begins_int = 5;
-    else if (sound_begins == "Last 10 Seconds")
-        sound_begins_int = 10;
-    else if (sound_begins == "Last 30 Seconds")
-        sound_begins_int = 30;
-    else
-        sound_begins_int = 60;
+constexpr int window_width = 350;
+constexpr int window_height = 420;
+
+// The Settings window. Its close box runs `close_box` (which may keep the
+// window open); Escape closes it and nothing else.
+class SettingsDialog final : public QDialog {
+  public:
+    explicit SettingsDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {}
+    std::function<void()> close_box;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (close_box)
+            close_box();
+        else
+            reject();
+    }
+    // QDialog's own Escape handling lands here.
+    void reject() override {
+        hide();
+        deleteLater();
+    }
+};
+
+// The font list: every key press runs the first-letter jump. A key that types
+// a visible character goes no further, since the list's own keyboard search
+// would choose a font as if the operator had picked it; the other keys (the
+// arrows, Space, Escape) keep their usual meaning.
+class FontList final : public QComboBox {
+  public:
+    FontList(TavrinWindow* owner, QWidget* parent) : QComboBox(parent), owner_(owner) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString text = event->text();
+        owner_->find_in_font(text);
+        if (!text.isEmpty() && text.at(0).isPrint() && text != QLatin1String(" ")) {
+            event->accept();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+
+  private:
+    TavrinWindow* owner_;
+};
+
+// The eight drop-down lists: the control, its options, the attribute it is
+// preselected from and its selection handler, in the window's row order.
+struct SettingsList {
+    QPointer<QComboBox> TavrinWindow::*box;
+    QStringList TavrinWindow::*options;
+    QString TavrinWindow::*attribute;
+    void (TavrinWindow::*handler)();
+    const char* name;
+    const char* label;
+    int row;
+    int pady;
+};
+
+const SettingsList settings_lists[] = {
+    {&TavrinWindow::font_options_box, &TavrinWindow::available_system_fonts, &TavrinWindow::selected_font,
+     &TavrinWindow::font_setting, "font_options_box", "Choose Font:", 2, 0},
+    {&TavrinWindow::labels_option_list, &TavrinWindow::labels_option_display_options,
+     &TavrinWindow::selected_labels, &TavrinWindow::labels_option_setting, "labels_option_list",
+     "Timer Display:", 3, 0},
+    {&TavrinWindow::mode_option_list, &TavrinWindow::mode_option_display_options,
+     &TavrinWindow::selected_mode, &TavrinWindow::mode_option_setting, "mode_option_list", "Timer mode:", 4,
+     0},
+    {&TavrinWindow::flash_time_up_list, &TavrinWindow::flash_time_up_options, &TavrinWindow::flash_time_up,
+     &TavrinWindow::flash_time_up_setting, "flash_time_up_list", "Flash 'Time Up':", 6, 5},
+    {&TavrinWindow::time_up_sign_list, &TavrinWindow::time_up_sign_options, &TavrinWindow::time_up_sign,
+     &TavrinWindow::time_up_sign_setting, "time_up_sign_list", "'Time Up' Sign:", 7, 5},
+    {&TavrinWindow::enable_sound_list, &TavrinWindow::enable_sound_options, &TavrinWindow::enable_sound,
+     &TavrinWindow::enable_sound_setting, "enable_sound_list", "Select Sound:", 8, 5},
+    {&TavrinWindow::sound_begins_list, &TavrinWindow::sound_begins_options, &TavrinWindow::sound_begins,
+     &TavrinWindow::sound_begins_setting, "sound_begins_list", "Sound For:", 9, 5},
+    {&TavrinWindow::extend_screen_list, &TavrinWindow::extend_screen_options, &TavrinWindow::extend_screen,
+     &TavrinWindow::extend_screen_setting, "extend_screen_list", "Extend Screen:", 10, 5},
+};
+
+// The grid of the window. Each cell holds its widget padded by padx and pady
+// on both sides; labels stand against the left edge of their cell, controls in
+// its middle. Columns 0 to 3 share the spare width equally, over what columns
+// 1 and 2 need; rows keep their natural height from the top down.
+class SettingsGrid {
+  public:
+    explicit SettingsGrid(QWidget* window) : window_(window), grid_(new QGridLayout(window)) {
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setSpacing(0);
+    }
+
+    void label(const QString& text, int row) {
+        auto* label = new QLabel(text, window_);
+        label->setTextFormat(Qt::PlainText);
+        place(label, row, 1, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    void control(QWidget* widget, int row, int column, int padx, int pady) {
+        place(widget, row, column, padx, pady, Qt::AlignCenter);
+    }
+
+    // Shares out the width once every row is in.
+    void finish(int last_row) {
+        grid_->setRowStretch(last_row + 1, 1);
+        const int spare = std::max(0, window_width - natural_width_[1] - natural_width_[2]) / 4;
+        for (int column = 0; column < 4; ++column) {
+            grid_->setColumnStretch(column, 1);
+            grid_->setColumnMinimumWidth(column, natural_width_[column] + spare);
+        }
+    }
+
+  private:
+    void place(QWidget* widget, int row, int column, int padx, int pady, Qt::Alignment alignment) {
+        auto* cell = new QWidget(window_);
+        auto* layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(padx, pady, padx, pady);
+        layout->addWidget(widget, 0, alignment);
+        grid_->addWidget(cell, row, column);
+        natural_width_[column] = std::max(natural_width_[column], cell->sizeHint().width());
+    }
+
+    QWidget* window_;
+    QGridLayout* grid_;
+    int natural_width_[4] = {0, 0, 0, 0};
+};
+
+QPushButton* dialog_button(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+void TavrinWindow::tavrin_settings() {
+    auto* window = new SettingsDialog(window1);
+    settings_window = window;
+    window->setObjectName("settings_window");
+    window->setWindowTitle("Settings");
+    window->setWindowIcon(QIcon(QString::fromLatin1(frontdesk::file1)));
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setFixedSize(window_width, window_height);
+    // Integer division cuts toward zero, as the geometry text does.
+    window->move((screen_width - window_width) / 2, (screen_height - window_height) / 2);
+
+    labels_option_display_options = {"Title, Time, Next", "Title and Time", "Time and Next",
+                                     "Time Only - Fullscreen"};
+    mode_option_display_options = {"Count Down", "Count Up"};
+    flash_time_up_options = {"Yes", "No"};
+    time_up_sign_options = {"None", "+", "-"};
+    enable_sound_options = {"None", "Bubble Gum", "Clock Chime", "Tick Tock", "Ticking Clock"};
+    sound_begins_options = {"Last 5 Seconds", "Last 10 Seconds", "Last 30 Seconds", "Last 60 Seconds"};
+    extend_screen_options = {"enable", "disable"};
+    available_system_fonts = FontFamilies::instance().families();
+    std::sort(available_system_fonts.begin(), available_system_fonts.end());
+
+    SettingsGrid grid(window);
+
+    grid.label("Choose Theme:", 1);
+    theme_options_button = new QPushButton("Click to change", window);
+    theme_options_button->setObjectName("theme_options_button");
+    theme_options_button->setAutoDefault(false);
+    QObject::connect(theme_options_button, &QPushButton::clicked, window, [this] { theme_setting(); });
+    grid.control(theme_options_button, 1, 2, 0, 5);
+    theme_button_set_up();
+
+    const auto build_list = [this, window, &grid](const SettingsList& list) {
+        grid.label(list.label, list.row);
+        QComboBox* box =
+            list.box == &TavrinWindow::font_options_box ? new FontList(this, window) : new QComboBox(window);
+        this->*list.box = box;
+        box->setObjectName(QString::fromLatin1(list.name));
+        // Twenty characters wide whatever the options, as the toolkit's lists are.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(20);
+        const auto handler = list.handler;
+        QObject::connect(box, &QComboBox::activated, window, [this, handler] { (this->*handler)(); });
+        {
+            const QSignalBlocker blocker(box);
+            box->addItems(this->*list.options);
+            box->setCurrentIndex(-1);
+        }
+        grid.control(box, list.row, 2, 0, list.pady);
+    };
+    // Rows 2 to 4, the time-up text in row 5, then rows 6 to 10.
+    for (int list = 0; list < 3; ++list) build_list(settings_lists[list]);
+
+    grid.label("'Time Up' Text:", 5);
+    time_up_text_option = new QLineEdit(window);
+    time_up_text_option->setObjectName("time_up_text_option");
+    time_up_text_option->setFixedWidth(
+        time_up_text_option->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 23 + 8);
+    QObject::connect(time_up_text_option, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
+    time_up_text_option->setText(time_up_text);
+    grid.control(time_up_text_option, 5, 2, 0, 5);
+
+    for (int list = 3; list < 8; ++list) build_list(settings_lists[list]);
+    select_settings_lists();
+
+    QPushButton* back = dialog_button("Back", window);
+    QObject::connect(back, &QPushButton::clicked, window, [this] { destroy_settings_window(); });
+    grid.control(back, 11, 1, 10, 10);
+    QPushButton* restore = dialog_button("Restore Defaults", window);
+    QObject::connect(restore, &QPushButton::clicked, window, [this] { restore_default_settings(); });
+    grid.control(restore, 11, 2, 0, 10);
+    grid.finish(11);
+
+    window->close_box = [this] { destroy_settings_window(); };
+    window->show();
+    window->activateWindow();
+}
+
+void TavrinWindow::select_settings_lists() {
+    for (const SettingsList& list : settings_lists) {
+        QComboBox* box = this->*list.box;
+        const QStringList& options = this->*list.options;
+        const QString& value = this->*list.attribute;
+        const QSignalBlocker blocker(box);
+        for (int position = 0; position < options.size(); ++position)
+            if (options.at(position) == value) box->setCurrentIndex(position);
+    }
+}
+
+void TavrinWindow::find_in_font(const QString& key_text) {
+    const QString key_pressed = key_text.toUpper();
+    // A containment test: the empty text of a key that types nothing passes,
+    // and then matches no font below.
+    if (!QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").contains(key_pressed)) return;
+    for (int position = 0; position < available_system_fonts.size(); ++position) {
+        const QString& name = available_system_fonts.at(position);
+        if (!name.isEmpty() && QStringView(name).left(1) == key_pressed) {
+            const QSignalBlocker blocker(font_options_box.data());
+            font_options_box->setCurrentIndex(position);
+            return;
+        }
+    }
+}
+
+void TavrinWindow::close_settings_window() {
+    if (settings_window) static_cast<QDialog*>(settings_window)->reject();
 }

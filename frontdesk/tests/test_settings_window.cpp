@@ -1,0 +1,279 @@
+// The Settings window: its place and rows, the preselection of its lists, the
+// font list's first-letter jump and the three ways of closing it.
+#include <QLabel>
+#include <QLayout>
+#include <QtTest>
+
+#include "frontdesk/tests/test_settings_fixture.h"
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void centred_on_the_screen_data() {
+        QTest::addColumn<int>("screen_width");
+        QTest::addColumn<int>("screen_height");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("1366x768") << 1366 << 768 << QRect(508, 174, 350, 420);
+        QTest::newRow("halves cut") << 1365 << 767 << QRect(507, 173, 350, 420);
+    }
+    void centred_on_the_screen() {
+        QFETCH(int, screen_width);
+        QFETCH(int, screen_height);
+        QFETCH(QRect, geometry);
+        SettingsFixture f;
+        f.w().screen_width = screen_width;
+        f.w().screen_height = screen_height;
+        QDialog* window = f.open();
+        QCOMPARE(QRect(window->pos(), window->size()), geometry);
+        QCOMPARE(window->windowTitle(), QString("Settings"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+        QVERIFY(window->windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+    }
+
+    // Ten labels down column 1 against its left edge, each beside its control;
+    // "Back" and "Restore Defaults" on the last row.
+    void rows_in_order() {
+        SettingsFixture f;
+        QDialog* window = f.open();
+        TavrinWindow& w = f.w();
+        const QStringList texts = {
+            "Choose Theme:",    "Choose Font:",    "Timer Display:", "Timer mode:", "'Time Up' Text:",
+            "Flash 'Time Up':", "'Time Up' Sign:", "Select Sound:",  "Sound For:",  "Extend Screen:"};
+        const QList<QWidget*> controls = {w.theme_options_button, w.font_options_box,    w.labels_option_list,
+                                          w.mode_option_list,     w.time_up_text_option, w.flash_time_up_list,
+                                          w.time_up_sign_list,    w.enable_sound_list,   w.sound_begins_list,
+                                          w.extend_screen_list};
+        window->layout()->activate();
+        const auto in_window = [window](QWidget* widget) {
+            return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        };
+        int label_left = -1;
+        int previous_bottom = 0;
+        for (int row = 0; row < texts.size(); ++row) {
+            QLabel* label = nullptr;
+            for (QLabel* candidate : window->findChildren<QLabel*>())
+                if (candidate->text() == texts[row]) label = candidate;
+            QVERIFY2(label, qPrintable(texts[row]));
+            const QRect label_box = in_window(label);
+            const QRect control_box = in_window(controls[row]);
+            if (label_left < 0) label_left = label_box.left();
+            QCOMPARE(label_box.left(), label_left);
+            QVERIFY(label_box.top() >= previous_bottom);
+            QVERIFY(control_box.left() > label_box.right());
+            QVERIFY(control_box.top() < label_box.bottom() && control_box.bottom() > label_box.top());
+            QVERIFY(control_box.right() <= window->width());
+            previous_bottom = std::max(label_box.bottom(), control_box.bottom());
+        }
+        const QRect back = in_window(f.button("Back"));
+        const QRect restore = in_window(f.button("Restore Defaults"));
+        QVERIFY(back.top() > previous_bottom);
+        QCOMPARE(back.center().y(), restore.center().y());
+        QVERIFY(back.left() >= label_left);
+        QVERIFY(restore.left() > back.right());
+        for (QPushButton* button : window->findChildren<QPushButton*>()) QVERIFY(!button->autoDefault());
+    }
+
+    // Each list shows the last option equal to its attribute; an attribute that
+    // equals no option leaves it empty. Opening stores nothing and plays nothing.
+    void preselection_data() {
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("position");
+        const QStringList usual = {"Times New Roman", "Arial"};
+        QTest::newRow("font") << usual << "font_options_box"
+                              << "Times New Roman" << 1;
+        QTest::newRow("font listed twice: the later")
+            << QStringList{"Arial", "Zed", "Arial", "Arial Black"} << "font_options_box"
+            << "Arial" << 1;
+        QTest::newRow("font the system lacks") << usual << "font_options_box"
+                                               << "Garamond" << -1;
+        QTest::newRow("display") << usual << "labels_option_list"
+                                 << "Time and Next" << 2;
+        QTest::newRow("mode") << usual << "mode_option_list"
+                              << "Count Up" << 1;
+        QTest::newRow("mode in small letters") << usual << "mode_option_list"
+                                               << "count down" << -1;
+        QTest::newRow("flash") << usual << "flash_time_up_list"
+                               << "Yes" << 0;
+        QTest::newRow("sign") << usual << "time_up_sign_list"
+                              << "-" << 2;
+        QTest::newRow("sign None is a value") << usual << "time_up_sign_list"
+                                              << "None" << 0;
+        QTest::newRow("sound") << usual << "enable_sound_list"
+                               << "Tick Tock" << 3;
+        QTest::newRow("lead time") << usual << "sound_begins_list"
+                                   << "Last 60 Seconds" << 3;
+        QTest::newRow("extend") << usual << "extend_screen_list"
+                                << "enable" << 0;
+    }
+    void preselection() {
+        QFETCH(QStringList, families);
+        QFETCH(QString, list);
+        QFETCH(QString, value);
+        QFETCH(int, position);
+        SettingsFixture f;
+        f.fonts.names = families;
+        const QMap<QString, QString*> attributes = {
+            {"font_options_box", &f.w().selected_font}, {"labels_option_list", &f.w().selected_labels},
+            {"mode_option_list", &f.w().selected_mode}, {"flash_time_up_list", &f.w().flash_time_up},
+            {"time_up_sign_list", &f.w().time_up_sign}, {"enable_sound_list", &f.w().enable_sound},
+            {"sound_begins_list", &f.w().sound_begins}, {"extend_screen_list", &f.w().extend_screen}};
+        *attributes[list] = value;
+        QDialog* window = f.open();
+        auto* box = window->findChild<QComboBox*>(list);
+        QVERIFY(box);
+        QCOMPARE(box->currentIndex(), position);
+        QCOMPARE(box->currentText(), position < 0 ? QString() : value);
+        QCOMPARE(*attributes[list], value);
+        QCOMPARE(f.updates(), QStringList());
+        QCOMPARE(f.sound.played, QStringList());
+    }
+
+    void fonts_sorted_by_character_code() {
+        SettingsFixture f;
+        f.open();
+        const QStringList sorted = {"1Up",          "Arial", "DejaVu Sans", "Tahoma", "Times New Roman",
+                                    "arial narrow", "Été"};
+        QCOMPARE(f.w().available_system_fonts, sorted);
+        QStringList shown;
+        for (int i = 0; i < f.w().font_options_box->count(); ++i)
+            shown << f.w().font_options_box->itemText(i);
+        QCOMPARE(shown, sorted);
+    }
+
+    void time_up_entry_filled_and_cut_data() {
+        QTest::addColumn<QString>("time_up_text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("as stored, not upper-cased") << "Time Up"
+                                                    << "Time Up";
+        QTest::newRow("15 characters cut to 13") << "abcdefghijklmno"
+                                                 << "abcdefghijklm";
+        QTest::newRow("a pair of surrogates is one character")
+            << QString("abcdefghijkl") + QString::fromUcs4(U"\U0001F600\U0001F600")
+            << QString("abcdefghijkl") + QString::fromUcs4(U"\U0001F600");
+    }
+    void time_up_entry_filled_and_cut() {
+        QFETCH(QString, time_up_text);
+        QFETCH(QString, shown);
+        SettingsFixture f;
+        f.w().time_up_text = time_up_text;
+        f.open();
+        QCOMPARE(f.w().time_up_text_option->text(), shown);
+        QCOMPARE(f.w().time_up_text, time_up_text);
+    }
+
+    // The jump picks the first sorted font whose name starts with the key's
+    // capital; it never stores, and the list's own search never runs.
+    void first_letter_jump_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("t") << "t"
+                           << "Tahoma";
+        QTest::newRow("T") << "T"
+                           << "Tahoma";
+        QTest::newRow("t twice: no cycling") << "tt"
+                                             << "Tahoma";
+        QTest::newRow("a: capitals only") << "a"
+                                          << "Arial";
+        QTest::newRow("digit") << "1"
+                               << "Times New Roman";
+        QTest::newRow("accented letter") << "é"
+                                         << "Times New Roman";
+        QTest::newRow("no font with that letter") << "q"
+                                                  << "Times New Roman";
+        QTest::newRow("punctuation") << "."
+                                     << "Times New Roman";
+    }
+    void first_letter_jump() {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        SettingsFixture f;
+        f.open();
+        QComboBox* box = f.w().font_options_box;
+        QCOMPARE(box->currentText(), QString("Times New Roman"));
+        // One key press per character, each typing that character.
+        for (const QChar character : keys)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key(character.toUpper().unicode()), QString(character),
+                                character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(f.w().selected_font, QString("Times New Roman"));
+        QCOMPARE(f.updates(), QStringList());
+        QVERIFY(!f.w().settings_window.isNull());
+    }
+
+    void first_letter_jump_key_texts_data() {
+        QTest::addColumn<QString>("key_text");
+        QTest::newRow("a key that types nothing") << QString();
+        QTest::newRow("a run of capitals") << "AB";
+        QTest::newRow("a capital that becomes two") << QString::fromUtf8("ß");
+    }
+    void first_letter_jump_key_texts() {
+        QFETCH(QString, key_text);
+        SettingsFixture f;
+        f.fonts.names << ""
+                      << "SS Font";
+        f.open();
+        f.w().find_in_font(key_text);
+        QCOMPARE(f.w().font_options_box->currentText(), QString("Times New Roman"));
+    }
+
+    void jump_then_back_stores_nothing() {
+        SettingsFixture f;
+        f.w().time_up_text = "TIME UP";
+        f.open();
+        QTest::keyClick(f.w().font_options_box, Qt::Key_A);
+        f.button("Back")->click();
+        QVERIFY(f.window_gone());
+        QCOMPARE(f.w().selected_font, QString("Times New Roman"));
+        QCOMPARE(f.updates(), QStringList());
+    }
+
+    // Escape closes the window from anywhere in it and commits nothing.
+    void escape_closes_without_commit_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("window") << "settings_window";
+        QTest::newRow("font list") << "font_options_box";
+        QTest::newRow("time-up entry") << "time_up_text_option";
+    }
+    void escape_closes_without_commit() {
+        QFETCH(QString, focus);
+        SettingsFixture f;
+        QDialog* window = f.open();
+        f.w().time_up_text_option->setText("welcome");
+        QWidget* target = focus == window->objectName() ? window : window->findChild<QWidget*>(focus);
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(f.window_gone());
+        QCOMPARE(f.w().time_up_text, QString("Time Up"));
+        QCOMPARE(f.updates(), QStringList());
+        // The next opening shows the old text again.
+        f.open();
+        QCOMPARE(f.w().time_up_text_option->text(), QString("Time Up"));
+    }
+
+    void close_box_commits() {
+        SettingsFixture f;
+        QDialog* window = f.open();
+        f.w().time_up_text_option->setText("welcome");
+        window->close();
+        QVERIFY(f.window_gone());
+        QCOMPARE(f.w().time_up_text, QString("WELCOME"));
+        QCOMPARE(f.updates(), QStringList{"time_up_text=WELCOME"});
+    }
+
+    void return_in_the_entry_presses_no_button() {
+        SettingsFixture f;
+        f.open();
+        QTest::keyClick(f.w().time_up_text_option, Qt::Key_Return);
+        QVERIFY(!f.window_gone());
+        QCOMPARE(f.updates(), QStringList());
+        QCOMPARE(f.chooser.opened, 0);
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "test_settings_window.moc"
