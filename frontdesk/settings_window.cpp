@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <functional>
 
@@ -149,6 +151,18 @@ class SettingsGrid {
     int natural_width_[4] = {0, 0, 0, 0};
 };
 
+// The toolkit's usual width of a list, whatever its options: room for twenty
+// average characters beside the arrow.
+int twenty_characters_wide(QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = true;
+    const QFontMetrics metrics = box->fontMetrics();
+    const QSize text(20 * metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+}
+
 QPushButton* dialog_button(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(text);
@@ -196,9 +210,7 @@ void TavrinWindow::tavrin_settings() {
             list.box == &TavrinWindow::font_options_box ? new FontList(this, window) : new QComboBox(window);
         this->*list.box = box;
         box->setObjectName(QString::fromLatin1(list.name));
-        // Twenty characters wide whatever the options, as the toolkit's lists are.
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(20);
+        box->setFixedWidth(twenty_characters_wide(box));
         const auto handler = list.handler;
         QObject::connect(box, &QComboBox::activated, window, [this, handler] { (this->*handler)(); });
         {

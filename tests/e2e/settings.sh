@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The Settings window of the real program: a theme colour picked in the colour
+# chooser, the timer mode and the time-up text are stored at once (the text on
+# "Back"); after the program is closed and started again the store holds them
+# and the Settings window shows them. Leaves a screenshot of the window in the
+# build folder.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+start_xvfb
+fresh_profile
+db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
+shot_file="${TAVRIN_BUILD_DIR:-$E2E_TMP}/e2e-settings.png"
+
+setting() { sqlite3 "$db" "SELECT settings_val FROM settings WHERE settings='$1'"; }
+
+# open_settings: the Settings window from the menu bar; its id lands in $settings.
+open_settings() {
+    local main
+    main="$(wait_for_window "Tavrin" 15)" || fail "the main window did not appear"
+    keys_to "$(echo "$main" | head -n1)" alt+s
+    settings="$(wait_for_window "Settings" 10)" || fail "Settings did not open"
+    settings="$(echo "$settings" | head -n1)"
+}
+
+# click_in_window ID X Y: a left click at (X, Y) inside the window.
+click_in_window() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# theme_button_shows COLOUR: the colour button's face (row 1) has that colour.
+theme_button_shows() {
+    local x=$(((SCREEN_W - 350) / 2)) y=$(((SCREEN_H - 420) / 2 + 12)) i
+    for i in $(seq 1 20); do
+        screenshot "$E2E_TMP/shot.png"
+        convert "$E2E_TMP/shot.png" -crop "350x1+$x+$y" +repage txt:- >"$E2E_TMP/row.txt"
+        grep -qi "$1" "$E2E_TMP/row.txt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# quit: File > Exit, answered Yes.
+quit_tavrin() {
+    local main box
+    main="$(wait_for_window "Tavrin" 5)" || fail "no main window to close"
+    keys_to "$(echo "$main" | head -n1)" alt+f e
+    box="$(wait_for_window "Close" 10)" || fail "no \"Close\" question"
+    keys_to "$(echo "$box" | head -n1)" alt+y
+    wait_for_exit "$TAVRIN_PID" 15 || fail "the program did not end after Exit"
+}
+
+start_tavrin
+open_settings
+
+# Centred on the 1920x1080 screen, 350 by 420.
+geometry="$(xwininfo -id "$settings" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width/{w=$NF} /Height/{h=$NF} END{print w "x" h "+" x "+" y}')"
+[ "$geometry" = "350x420+785+330" ] || fail "Settings geometry $geometry"
+screenshot "$E2E_TMP/full.png"
+convert "$E2E_TMP/full.png" -crop 350x420+785+330 +repage "$shot_file"
+
+# Escape closes without storing anything.
+before="$(sqlite3 "$db" "SELECT group_concat(settings_val, '|') FROM settings")"
+keys_to "$settings" Escape
+wait_for_no_window "Settings" 5 || fail "Escape did not close Settings"
+[ "$(sqlite3 "$db" "SELECT group_concat(settings_val, '|') FROM settings")" = "$before" ] ||
+    fail "Escape stored something"
+
+open_settings
+# Focus starts on the colour button; three tabs reach the timer mode list,
+# where Down picks "Count Up" and stores it at once.
+keys_to "$settings" Tab Tab Tab Down
+sleep 0.3
+[ "$(setting selected_mode)" = "Count Up" ] || fail "timer mode stored: $(setting selected_mode)"
+# The time-up entry: typed, and not stored until "Back".
+keys_to "$settings" Tab ctrl+a
+xdotool type --delay 30 "welcome"
+[ "$(setting time_up_text)" = "Time Up" ] || fail "the time-up text was stored before Back"
+# Back to the colour button; the chooser takes a colour in its HTML field.
+keys_to "$settings" shift+Tab shift+Tab shift+Tab shift+Tab space
+chooser="$(wait_for_window "Select Color" 10)" || fail "the colour chooser did not open"
+keys_to "$(echo "$chooser" | head -n1)" alt+h ctrl+a
+xdotool type --delay 30 "#336699"
+xdotool key Return
+wait_for_no_window "Select Color" 5 || fail "the colour chooser did not close"
+sleep 0.3
+[ "$(setting selected_theme)" = "#336699" ] || fail "theme stored: $(setting selected_theme)"
+[ "$(setting timer_foreground)" = "#FFFFFF" ] || fail "text colour stored: $(setting timer_foreground)"
+theme_button_shows "#336699" || fail "the colour button does not show the theme"
+# "Back" (row 11, column 1) commits the time-up text in capitals.
+click_in_window "$settings" 72 320
+wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
+[ "$(setting time_up_text)" = "WELCOME" ] || fail "time-up text stored: $(setting time_up_text)"
+
+quit_tavrin
+start_tavrin
+open_settings
+# The values came back: the colour button in the theme; the entry holding
+# "WELCOME" (an added X commits "WELCOMEX"); the mode list on "Count Up" (Up
+# then moves it to "Count Down" and stores that; from "Count Down" it would not move).
+theme_button_shows "#336699" || fail "after the restart the colour button does not show the theme"
+keys_to "$settings" Tab Tab Tab Up Tab End X
+sleep 0.3
+[ "$(setting selected_mode)" = "Count Down" ] || fail "after the restart the mode list did not show Count Up"
+click_in_window "$settings" 72 320
+wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
+[ "$(setting time_up_text)" = "WELCOMEX" ] || fail "after the restart the entry held: $(setting time_up_text)"
+[ "$(setting selected_theme)" = "#336699" ] || fail "theme changed: $(setting selected_theme)"
+quit_tavrin
+echo "settings: ok (screenshot $shot_file)"
