@@ -1,11 +1,9 @@
 // The Settings window: its grid of labelled rows, the preselection of its
 // drop-down lists and the font list's first-letter jump.
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +13,7 @@
 #include <QStyleOptionComboBox>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
@@ -26,26 +25,25 @@ namespace {
 constexpr int window_width = 350;
 constexpr int window_height = 420;
 
-// The Settings window. Its close box runs `close_box` (which may keep the
-// window open); Escape closes it and nothing else.
-class SettingsDialog final : public QDialog {
+// The Settings window's close box runs `handler`, which closes the window
+// itself or keeps it open. Escape does not come here: the dialog's own Escape
+// handling closes it without a close event.
+class CloseBox final : public QObject {
   public:
-    explicit SettingsDialog(QWidget* parent) : QDialog(parent, Qt::Tool) {}
-    std::function<void()> close_box;
+    CloseBox(QDialog* window, std::function<void()> handler) : QObject(window), handler_(std::move(handler)) {
+        window->installEventFilter(this);
+    }
 
   protected:
-    void closeEvent(QCloseEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent() || event->type() != QEvent::Close) return false;
         event->ignore();
-        if (close_box)
-            close_box();
-        else
-            reject();
+        handler_();
+        return true;
     }
-    // QDialog's own Escape handling lands here.
-    void reject() override {
-        hide();
-        deleteLater();
-    }
+
+  private:
+    std::function<void()> handler_;
 };
 
 // The font list: every key press runs the first-letter jump. A key that types
@@ -173,15 +171,9 @@ QPushButton* dialog_button(const QString& text, QWidget* parent) {
 }  // namespace
 
 void TavrinWindow::tavrin_settings() {
-    auto* window = new SettingsDialog(window1);
+    QDialog* window = make_dialog("Settings", window_width, window_height);
     settings_window = window;
     window->setObjectName("settings_window");
-    window->setWindowTitle("Settings");
-    window->setWindowIcon(QIcon(QString::fromLatin1(frontdesk::file1)));
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setFixedSize(window_width, window_height);
-    // Integer division cuts toward zero, as the geometry text does.
-    window->move((screen_width - window_width) / 2, (screen_height - window_height) / 2);
 
     labels_option_display_options = {"Title, Time, Next", "Title and Time", "Time and Next",
                                      "Time Only - Fullscreen"};
@@ -197,9 +189,8 @@ void TavrinWindow::tavrin_settings() {
     SettingsGrid grid(window);
 
     grid.label("Choose Theme:", 1);
-    theme_options_button = new QPushButton("Click to change", window);
+    theme_options_button = dialog_button("Click to change", window);
     theme_options_button->setObjectName("theme_options_button");
-    theme_options_button->setAutoDefault(false);
     QObject::connect(theme_options_button, &QPushButton::clicked, window, [this] { theme_setting(); });
     grid.control(theme_options_button, 1, 2, 0, 5);
     theme_button_set_up();
@@ -226,6 +217,7 @@ void TavrinWindow::tavrin_settings() {
     grid.label("'Time Up' Text:", 5);
     time_up_text_option = new QLineEdit(window);
     time_up_text_option->setObjectName("time_up_text_option");
+    // 23 average characters wide, and its frame.
     time_up_text_option->setFixedWidth(
         time_up_text_option->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 23 + 8);
     QObject::connect(time_up_text_option, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
@@ -243,7 +235,7 @@ void TavrinWindow::tavrin_settings() {
     grid.control(restore, 11, 2, 0, 10);
     grid.finish(11);
 
-    window->close_box = [this] { destroy_settings_window(); };
+    new CloseBox(window, [this] { destroy_settings_window(); });
     window->show();
     window->activateWindow();
 }
@@ -275,5 +267,9 @@ void TavrinWindow::find_in_font(const QString& key_text) {
 }
 
 void TavrinWindow::close_settings_window() {
-    if (settings_window) static_cast<QDialog*>(settings_window)->reject();
+    // Hidden and deleted directly: this also runs inside the close box's
+    // event, where closing the window again would be refused.
+    if (!settings_window) return;
+    settings_window->hide();
+    settings_window->deleteLater();
 }
