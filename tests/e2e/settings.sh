@@ -13,6 +13,16 @@ shot_file="${TAVRIN_BUILD_DIR:-$E2E_TMP}/e2e-settings.png"
 
 setting() { sqlite3 "$db" "SELECT settings_val FROM settings WHERE settings='$1'"; }
 
+# expect_setting KEY VALUE WHAT: the store comes to hold VALUE under KEY.
+expect_setting() {
+    local i
+    for i in $(seq 1 50); do
+        [ "$(setting "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$3: $1 holds \"$(setting "$1")\", not \"$2\""
+}
+
 # open_settings: the Settings window from the menu bar; its id lands in $settings.
 open_settings() {
     local main
@@ -70,8 +80,7 @@ open_settings
 # Focus starts on the colour button; three tabs reach the timer mode list,
 # where Down picks "Count Up" and stores it at once.
 keys_to "$settings" Tab Tab Tab Down
-sleep 0.3
-[ "$(setting selected_mode)" = "Count Up" ] || fail "timer mode stored: $(setting selected_mode)"
+expect_setting selected_mode "Count Up" "the timer mode"
 # The time-up entry: typed, and not stored until "Back".
 keys_to "$settings" Tab ctrl+a
 xdotool type --delay 30 "welcome"
@@ -83,14 +92,13 @@ keys_to "$(echo "$chooser" | head -n1)" alt+h ctrl+a
 xdotool type --delay 30 "#336699"
 xdotool key Return
 wait_for_no_window "Select Color" 5 || fail "the colour chooser did not close"
-sleep 0.3
-[ "$(setting selected_theme)" = "#336699" ] || fail "theme stored: $(setting selected_theme)"
-[ "$(setting timer_foreground)" = "#FFFFFF" ] || fail "text colour stored: $(setting timer_foreground)"
+expect_setting selected_theme "#336699" "the theme"
+expect_setting timer_foreground "#FFFFFF" "the text colour"
 theme_button_shows "#336699" || fail "the colour button does not show the theme"
 # "Back" (row 11, column 1) commits the time-up text in capitals.
 click_in_window "$settings" 72 320
 wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
-[ "$(setting time_up_text)" = "WELCOME" ] || fail "time-up text stored: $(setting time_up_text)"
+expect_setting time_up_text "WELCOME" "the time-up text"
 
 quit_tavrin
 start_tavrin
@@ -100,11 +108,10 @@ open_settings
 # then moves it to "Count Down" and stores that; from "Count Down" it would not move).
 theme_button_shows "#336699" || fail "after the restart the colour button does not show the theme"
 keys_to "$settings" Tab Tab Tab Up Tab End X
-sleep 0.3
-[ "$(setting selected_mode)" = "Count Down" ] || fail "after the restart the mode list did not show Count Up"
+expect_setting selected_mode "Count Down" "after the restart, the mode list on Count Up"
 click_in_window "$settings" 72 320
 wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
-[ "$(setting time_up_text)" = "WELCOMEX" ] || fail "after the restart the entry held: $(setting time_up_text)"
-[ "$(setting selected_theme)" = "#336699" ] || fail "theme changed: $(setting selected_theme)"
+expect_setting time_up_text "WELCOMEX" "after the restart, the entry holding WELCOME"
+expect_setting selected_theme "#336699" "after the restart, the theme"
 quit_tavrin
 echo "settings: ok (screenshot $shot_file)"
