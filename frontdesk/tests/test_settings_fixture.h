@@ -23,27 +23,18 @@ struct SettingsFixture : MainWindowFixture {
     FakeSoundPlayer sound;
 
     explicit SettingsFixture(const std::function<void(TavrinDb&)>& setup = {}) : MainWindowFixture(setup) {
-        sql("CREATE TABLE updates(n INTEGER PRIMARY KEY, settings TEXT, settings_val TEXT);"
-            "CREATE TRIGGER log_update AFTER UPDATE ON settings BEGIN "
-            "INSERT INTO updates(settings, settings_val) VALUES (NEW.settings, NEW.settings_val); END;");
-    }
-
-    // Runs SQL on the store's database through a connection of its own.
-    void sql(const QString& statements) {
-        sqlite3* conn = nullptr;
-        QCOMPARE(sqlite3_open(db->database_path().string().c_str(), &conn), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(conn, statements.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString message = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(conn);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+        run_sql(*db,
+                "CREATE TABLE updates(n INTEGER PRIMARY KEY, settings TEXT, settings_val TEXT);"
+                "CREATE TRIGGER log_update AFTER UPDATE ON settings BEGIN "
+                "INSERT INTO updates(settings, settings_val) VALUES (NEW.settings, NEW.settings_val); END;");
     }
 
     // Makes every update of `key` fail as a full disk would.
     void fail_updates_of(const QString& key) {
-        sql("CREATE TRIGGER fail_" + key + " BEFORE UPDATE ON settings WHEN NEW.settings = '" + key +
-            "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+        const QString trigger = "CREATE TRIGGER fail_" + key +
+                                " BEFORE UPDATE ON settings WHEN NEW.settings = '" + key +
+                                "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;";
+        run_sql(*db, trigger.toUtf8().constData());
     }
 
     QString stored(const QString& key) {
