@@ -54,10 +54,7 @@ QTreeWidget* make_table(QWidget* parent) {
     // The column borders cannot be dragged: the widths stay as set.
     QHeaderView* header = table->header();
     header->setMinimumSectionSize(0);
-    header->setStretchLastSection(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    TavrinWindow::column_adjustment(header);
     header->setDefaultAlignment(Qt::AlignCenter);
     int width = 0;
     for (int column = 0; column < 4; ++column) {
