@@ -1,0 +1,66 @@
+// The clock: the count-down and count-up ticks, pausing, cancelling the
+// pending ticks, and the sound of an event's last seconds.
+#include <QPushButton>
+#include <QWidget>
+
+#include "platform/clock_text.h"
+#include "platform/sound_player.h"
+#include "stageclock/timer_screen_one.h"
+
+void TimerScreenOne::count_down() {
+    if (pause_value || index < 0 || index > schedule_length - 1) return;
+    if (event_time <= 0) {
+        set_up_time_up();
+        time_up();
+        return;
+    }
+    if (enable_sound != "None" && event_time <= sound_begins_int) play_sound();
+    event_time_formatted = clock_text(event_time);
+    time_str.set(event_time_formatted);
+    event_time -= 1;
+    time_used += 1;
+    count_down_run.arm([this] { count_down(); });
+}
+
+void TimerScreenOne::count_up() {
+    if (pause_value || index < 0 || index > schedule_length - 1) return;
+    if (count_up_time >= event_time) {
+        set_up_time_up();
+        time_up();
+        return;
+    }
+    if (enable_sound != "None" && count_up_time >= event_time - sound_begins_int) play_sound();
+    event_time_formatted = clock_text(count_up_time);
+    time_str.set(event_time_formatted);
+    count_up_time += 1;
+    count_up_run.arm([this] { count_up(); });
+}
+
+void TimerScreenOne::pause_event() {
+    if (!pause_value) {
+        // The pending tick stays armed and, finding the pause, arms no other.
+        pause_value = true;
+        pause_button->setText("RESUME");
+    } else {
+        pause_value = false;
+        pause_button->setText("PAUSE");
+        end_loop();
+        if (selected_mode == "Count Down")
+            count_down();
+        else
+            count_up();
+    }
+    timer_one->setFocus();
+}
+
+void TimerScreenOne::end_loop() {
+    if (!timer_exists) return;
+    time_up_run.cancel();
+    count_down_run.cancel();
+    count_up_run.cancel();
+}
+
+void TimerScreenOne::play_sound() {
+    // Only the fixed table names a file; any other setting plays nothing.
+    if (const auto file = sound_file_for(enable_sound)) SoundPlayer::instance().play(*file);
+}

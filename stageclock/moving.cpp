@@ -1,0 +1,87 @@
+// Moving between events: leaving the event on screen and setting up another.
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+#include <tuple>
+
+#include "platform/clock_text.h"
+#include "platform/timer_look.h"
+#include "stageclock/timer_screen_one.h"
+#include "stageclock/timer_screen_two.h"
+
+void TimerScreenOne::next_event(int incr_decr) {
+    end_loop();
+    pause_value = false;
+    pause_button->setText("PAUSE");
+    index += incr_decr;
+    next_index = index + 1;
+    bind_key(Qt::Key_Space, [this] { pause_event(); });
+    pause_button->setEnabled(true);
+    timer_analysis();  // the event being left
+    time_used = 0;
+
+    if (index >= 0 && index <= schedule_length - 1) {
+        set_up_count();
+        start_event = schedule.at(index);
+        event_title.set(start_event.event_title);
+        event_time = start_event.time * 60;
+        time_given = event_time;
+        event_time_formatted = clock_text(event_time);
+        time_str.set(event_time_formatted);
+
+        const auto forward = [this] { next_event(increment); };
+        const auto back = [this] { next_event(decrement); };
+        if (schedule_length == 1) {
+            unbind_key(Qt::Key_Left);
+            unbind_key(Qt::Key_Right);
+            next_button->setEnabled(false);
+            previous_button->setEnabled(false);
+        } else if (index == 0) {
+            unbind_key(Qt::Key_Left);
+            previous_button->setEnabled(false);
+            bind_key(Qt::Key_Right, forward);
+            next_button->setEnabled(true);
+        } else if (index == schedule_length - 1) {
+            next_button->setEnabled(false);
+            unbind_key(Qt::Key_Right);
+            previous_button->setEnabled(true);
+            bind_key(Qt::Key_Left, back);
+        } else {
+            bind_key(Qt::Key_Left, back);
+            previous_button->setEnabled(true);
+            bind_key(Qt::Key_Right, forward);
+            next_button->setEnabled(true);
+        }
+
+        if (index <= schedule_length - 2) {
+            select_next_event = schedule.at(next_index);
+            next_title.set("NEXT: " + select_next_event.event_title);
+        } else {
+            next_title.set("NEXT: NONE");
+        }
+
+        if (selected_mode == "Count Down") {
+            count_down();
+        } else {
+            count_up_time = 0;
+            count_up();
+        }
+    }
+    timer_one->setFocus();
+}
+
+void TimerScreenOne::set_up_count() {
+    in_time_up = false;
+    lay_out_lines(false);
+    time_label_font.set_point_size(time_font_size);
+    for (auto [title, time, next] :
+         {std::tuple{title_label, time_label, next_label},
+          std::tuple{screentwo->title_label, screentwo->time_label, screentwo->next_label}}) {
+        platform::paint_label(title, timer_foreground, selected_theme);
+        platform::paint_label(time, selected_theme, timer_foreground);
+        platform::paint_label(next, timer_foreground, selected_theme);
+    }
+    add_button->setEnabled(true);
+    subtract_button->setEnabled(true);
+}

@@ -1,0 +1,112 @@
+// A schedule timer on a store in temporary folders, for the stageclock tests:
+// a program folder with the built template and icon, a per-user data root,
+// the store, a main window stand-in that records the run buttons' states, and
+// fakes for sound, notifications and the foreground title.
+#pragma once
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+#include "platform/main_window_link.h"
+#include "platform/testing/fake_foreground_title.h"
+#include "platform/testing/fake_notifier.h"
+#include "platform/testing/fake_sound_player.h"
+#include "platform/testing/program_folder.h"
+#include "platform/testing/scripted_prompter.h"
+#include "stageclock/timer_screen_one.h"
+#include "stageclock/timer_screen_two.h"
+#include "tavrin_db/tavrin_db.h"
+
+// The main window as a timer sees it.
+class RecordingLink : public MainWindowLink {
+  public:
+    void run_button_state(const QString& button_state) override { states.append(button_state); }
+    QWidget* root_window() const override { return root.get(); }
+
+    QStringList states;
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+};
+
+// The settings a run is started with; each test changes what it needs.
+struct RunSettings {
+    int screen_width = 1920;
+    int screen_height = 1080;
+    QString selected_theme = "#000000";
+    QString selected_font = "Liberation Serif";
+    QString selected_labels = "Title, Time, Next";
+    QString selected_mode = "Count Down";
+    QString time_up_text = "Time Up";
+    QString timer_foreground = "#FFFFFF";
+    QString flash_time_up = "No";
+    QString time_up_sign = "+";
+    QString enable_sound = "None";
+    int sound_begins_int = 10;
+    QString extend_screen = "enable";
+    QString date = "15/12/2026";
+};
+
+// Rows as the main window lists them: positions from 0, store ids from 101.
+inline QList<EventListRow> rows_of(std::initializer_list<std::pair<const char*, int>> events) {
+    QList<EventListRow> rows;
+    for (const auto& [title, minutes] : events)
+        rows.append({rows.size(), 101 + rows.size(), QString::fromUtf8(title), minutes});
+    return rows;
+}
+
+struct TimerFixture {
+    ProgramFolderCopy folders;
+    ScriptedPrompter prompter;
+    FakeSoundPlayer sound;
+    FakeNotifier notifier;
+    FakeForegroundTitle foreground{"Tavrin"};
+    std::unique_ptr<TavrinDb> db;
+    RecordingLink link;
+    RunSettings settings;
+    QPointer<QWidget> control;  // the running timer's control window
+    QPointer<QWidget> display;
+
+    TimerFixture() : db(std::make_unique<TavrinDb>()) {}
+
+    ~TimerFixture() {
+        delete control.data();  // the timer goes with its control window
+        delete display.data();
+    }
+
+    // Starts a run of `rows` from the row at `position`.
+    TimerScreenOne& start(const QList<EventListRow>& rows, qint64 position = 0) {
+        const EventListRow selected = position >= 0 && position < rows.size()
+                                          ? rows.at(position)
+                                          : EventListRow{position, 999, "GONE", 1};
+        const RunSettings& s = settings;
+        auto* timer = new TimerScreenOne(selected, rows, s.screen_width, s.screen_height, s.selected_theme,
+                                         s.selected_font, s.selected_labels, s.selected_mode, s.time_up_text,
+                                         s.timer_foreground, s.flash_time_up, s.time_up_sign, s.enable_sound,
+                                         s.sound_begins_int, s.extend_screen, s.date, db.get(), &link);
+        control = timer->timer_one;
+        display = timer->screentwo->timer_two;
+        return *timer;
+    }
+
+    // Lets `n` seconds pass: runs the pending tick, whichever kind it is, `n`
+    // times. Stops early when no tick is pending.
+    static void seconds(TimerScreenOne& timer, int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            Ticker* pending = nullptr;
+            for (Ticker* ticker : {&timer.count_down_run, &timer.count_up_run, &timer.time_up_run})
+                if (ticker->is_pending()) pending = ticker;
+            if (!pending) return;
+            pending->fire_now();
+        }
+    }
+
+    static int pending_ticks(const TimerScreenOne& timer) {
+        return timer.count_down_run.is_pending() + timer.count_up_run.is_pending() +
+               timer.time_up_run.is_pending();
+    }
+
+    QList<AnalysisRow> records() { return db->view_analysis(settings.date); }
+};

@@ -1,0 +1,39 @@
+#include "stageclock/timer_lines.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "platform/timer_look.h"
+
+TimerLines build_timer_lines(QWidget* window) {
+    TimerLines lines;
+    lines.title_label = platform::make_timer_label(window, "title_label");
+    lines.time_label = platform::make_timer_label(window, "time_label");
+    lines.next_label = platform::make_timer_label(window, "next_label");
+    lines.title_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lines.next_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lines.layout = new QVBoxLayout;
+    lines.layout->setContentsMargins(3, 2, 3, 2);
+    lines.layout->setSpacing(4);
+    lines.layout->addWidget(lines.title_label, 0);
+    lines.layout->addWidget(lines.time_label, 1);
+    lines.layout->addWidget(lines.next_label, 0);
+    // Shown with their window, and laid out (so measurable) before it is.
+    for (QLabel* label : {lines.title_label, lines.time_label, lines.next_label}) label->setVisible(true);
+    return lines;
+}
+
+void show_timer_lines(QLabel* title_label, QLabel* next_label, const QString& selected_labels,
+                      bool time_up_phase) {
+    bool title = time_up_phase;
+    bool next = false;
+    if (selected_labels == "Title, Time, Next") {
+        title = next = true;
+    } else if (selected_labels == "Title and Time") {
+        title = true;
+    } else if (selected_labels == "Time and Next") {
+        next = true;
+    }
+    title_label->setVisible(title);
+    next_label->setVisible(next);
+}

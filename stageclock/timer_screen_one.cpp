@@ -1,0 +1,228 @@
+// The control window of the schedule timer: its labels and their font sizes,
+// the button bar, the keys and the close box.
+#include "stageclock/timer_screen_one.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/program_windows.h"
+#include "platform/timer_display.h"
+#include "stageclock/timer_lines.h"
+#include "stageclock/timer_screen_two.h"
+
+namespace {
+
+QFont clock_font() {
+    QFont font("Arial");
+    font.setBold(true);
+    return font;
+}
+
+template <typename Button>
+Button* bar_button(QWidget* bar, const QString& text) {
+    auto* button = new Button(bar);
+    button->setText(text);
+    button->setObjectName(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+// Opens a menu above the button it belongs to, as the bar sits at the bottom
+// of the screen.
+class OpenAbove : public QObject {
+  public:
+    OpenAbove(QMenu* menu, QWidget* button) : QObject(menu), button_(button) {
+        menu->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* menu = static_cast<QMenu*>(watched);
+            const QPoint corner = button_->mapToGlobal(QPoint(0, 0));
+            menu->move(corner.x(), corner.y() - menu->sizeHint().height());
+        }
+        return false;
+    }
+
+  private:
+    QWidget* button_;
+};
+
+}  // namespace
+
+TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& schedule,
+                               int screen_width, int screen_height, const QString& selected_theme,
+                               const QString& selected_font, const QString& selected_labels,
+                               const QString& selected_mode, const QString& time_up_text,
+                               const QString& timer_foreground, const QString& flash_time_up,
+                               const QString& time_up_sign, const QString& enable_sound, int sound_begins_int,
+                               const QString& extend_screen, const QString& date, TavrinDb* tavrindb,
+                               MainWindowLink* tavrinwindow)
+    : start_event(selected_row),
+      schedule(schedule),
+      screen_width(screen_width),
+      screen_height(screen_height),
+      selected_theme(selected_theme),
+      selected_labels(selected_labels),
+      selected_mode(selected_mode),
+      time_up_text(time_up_text),
+      timer_foreground(timer_foreground),
+      flash_time_up(flash_time_up),
+      time_up_sign(time_up_sign),
+      enable_sound(enable_sound),
+      sound_begins_int(sound_begins_int),
+      extend_screen(extend_screen),
+      date(date),
+      tavrindb(tavrindb),
+      tavrinwindow(tavrinwindow),
+      index(selected_row.sn - 1),
+      schedule_length(schedule.size()),
+      title_label_font(QFont(selected_font)),
+      time_label_font(clock_font()),
+      next_label_font(QFont(selected_font)) {
+    timer_one = new QWidget;
+    timer_one->setObjectName("timer_one");
+    setParent(timer_one);  // the timer goes with its control window
+    platform::register_program_window(timer_one);
+    timer_one->setWindowTitle("Timer");
+    timer_one->setWindowIcon(QIcon("logo.ico"));
+    timer_one->setFocusPolicy(Qt::StrongFocus);
+    timer_one->setGeometry(0, 0, screen_width, screen_height);
+
+    bind_key(Qt::Key_Escape, [this] { timer_destroy(); });
+    bind_key(Qt::Key_Right, [this] { next_event(increment); });
+    bind_key(Qt::Key_Left, [this] { next_event(decrement); });
+    bind_key(Qt::Key_Space, [this] { pause_event(); });
+    timer_one->installEventFilter(this);  // keys and the close box
+
+    const TimerLines lines = build_timer_lines(timer_one);
+    title_label = lines.title_label;
+    time_label = lines.time_label;
+    next_label = lines.next_label;
+    event_title.bind(title_label);
+    time_str.bind(time_label);
+    next_title.bind(next_label);
+    title_label_font.bind(title_label);
+    time_label_font.bind(time_label);
+    next_label_font.bind(next_label);
+    show_timer_lines(title_label, next_label, selected_labels, false);
+
+    auto* column = new QVBoxLayout(timer_one);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(lines.layout, 1);
+    auto* button_frame = new QWidget(timer_one);
+    build_button_bar(button_frame);
+    column->addWidget(button_frame, 0, Qt::AlignHCenter);
+
+    // The font sizes follow the label widths in the window laid out at the
+    // screen's size. Only the pending layout is run here, no input events.
+    column->activate();
+    if (!title_label->isHidden()) {
+        title_font_size = static_cast<int>(title_label->width() / 20.0);
+        title_label_font.set_point_size(title_font_size);
+    }
+    time_font_size = platform::clock_font_size(time_label->width());
+    if (!next_label->isHidden()) {
+        next_font_size = static_cast<int>(next_label->width() / 20.0);
+        next_label_font.set_point_size(next_font_size);
+    }
+    timer_one->showMaximized();
+
+    screentwo = std::make_unique<TimerScreenTwo>(screen_width, screen_height, selected_font, time_label_font,
+                                                 selected_labels, title_label_font, next_label_font,
+                                                 TimerTexts{event_title, time_str, next_title});
+    if (extend_screen != "disable") screentwo->timer_two->show();
+
+    next_event(increment);
+    timer_one->activateWindow();
+}
+
+TimerScreenOne::~TimerScreenOne() = default;
+
+void TimerScreenOne::build_button_bar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    pause_button = bar_button<QPushButton>(bar, "PAUSE");
+    pause_button->setEnabled(false);
+    connect(pause_button, &QPushButton::clicked, this, [this] { pause_event(); });
+    previous_button = bar_button<QPushButton>(bar, "<< PREVIOUS");
+    previous_button->setEnabled(false);
+    connect(previous_button, &QPushButton::clicked, this, [this] { next_event(decrement); });
+    next_button = bar_button<QPushButton>(bar, "NEXT >>");
+    next_button->setEnabled(false);
+    connect(next_button, &QPushButton::clicked, this, [this] { next_event(increment); });
+
+    add_button = bar_button<QToolButton>(bar, "ADD TIME +");
+    add_button->setPopupMode(QToolButton::InstantPopup);
+    auto* add_button_menu = new QMenu(add_button);
+    add_button_menu->setObjectName("add_button_menu");
+    new OpenAbove(add_button_menu, add_button);
+    auto* add_group = new QActionGroup(add_button_menu);
+    for (int minutes = 30; minutes > 4; minutes -= 5) {
+        QAction* entry = add_button_menu->addAction(QString::number(minutes));
+        entry->setCheckable(true);
+        entry->setData(minutes);
+        add_group->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, minutes] {
+            add_option = minutes;
+            add_time();
+        });
+    }
+    add_button->setMenu(add_button_menu);
+
+    // The subtract menu is filled from the time left just before it opens.
+    subtract_button = bar_button<QToolButton>(bar, "SUBTRACT TIME -");
+    subtract_button->setPopupMode(QToolButton::InstantPopup);
+    auto* subtract_menu = new QMenu(subtract_button);
+    subtract_menu->setObjectName("subtract_menu");
+    new OpenAbove(subtract_menu, subtract_button);
+    connect(subtract_menu, &QMenu::aboutToShow, this, [this] { pre_subtract_time(); });
+    subtract_button->setMenu(subtract_menu);
+
+    close_button = bar_button<QPushButton>(bar, "CLOSE");
+    close_button->setMinimumWidth(close_button->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16);
+    connect(close_button, &QPushButton::clicked, this, [this] { timer_destroy(); });
+}
+
+void TimerScreenOne::bind_key(int key, std::function<void()> handler) {
+    key_bindings[key] = std::move(handler);
+}
+
+void TimerScreenOne::unbind_key(int key) { key_bindings.erase(key); }
+
+bool TimerScreenOne::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != timer_one) return false;
+    if (event->type() == QEvent::Close) {
+        event->ignore();  // the timer closes its windows itself
+        timer_destroy();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Space held down pauses once, not once per repeat.
+    if (key->key() == Qt::Key_Space && key->isAutoRepeat()) return true;
+    const auto binding = key_bindings.find(key->key());
+    if (binding == key_bindings.end()) return false;
+    const std::function<void()> handler = binding->second;  // the handler may rebind its own key
+    handler();
+    return true;
+}
+
+void TimerScreenOne::lay_out_lines(bool time_up_phase) {
+    show_timer_lines(title_label, next_label, selected_labels, time_up_phase);
+    show_timer_lines(screentwo->title_label, screentwo->next_label, selected_labels, time_up_phase);
+}
