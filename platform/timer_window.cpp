@@ -10,9 +10,9 @@ namespace platform {
 
 TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) { setFocusPolicy(Qt::StrongFocus); }
 
-int TimerWindow::bind(int key, std::function<void()> handler) {
+int TimerWindow::bind(int key, std::function<void()> handler, bool repeats) {
     const int id = next_id_++;
-    bindings_.insert(key, Binding{id, std::move(handler)});
+    bindings_.insert(key, Binding{id, std::move(handler), repeats});
     return id;
 }
 
@@ -30,6 +30,7 @@ void TimerWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+    if (event->isAutoRepeat() && !found->repeats) return;
     // A copy: the handler may rebind or unbind its own key.
     const std::function<void()> handler = found->handler;
     run_handler(handler);

@@ -15,8 +15,9 @@ class TimerWindow : public QWidget {
     TimerWindow();
 
     // Binds `key` (a Qt::Key, whatever modifiers are held) to `handler`,
-    // replacing the key's earlier binding; returns the new binding's id.
-    int bind(int key, std::function<void()> handler);
+    // replacing the key's earlier binding; returns the new binding's id. With
+    // `repeats` false, the presses that a held-down key repeats do nothing.
+    int bind(int key, std::function<void()> handler, bool repeats = true);
     // Removes the binding of `key` if it is still the one with that id.
     void unbind(int key, int id);
     // Removes every binding: the window no longer acts on any key.
@@ -33,6 +34,7 @@ class TimerWindow : public QWidget {
     struct Binding {
         int id;
         std::function<void()> handler;
+        bool repeats;
     };
     QHash<int, Binding> bindings_;
     int next_id_ = 1;

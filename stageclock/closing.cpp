@@ -5,6 +5,7 @@
 
 #include "platform/main_window_link.h"
 #include "platform/program_windows.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"

@@ -5,6 +5,7 @@
 
 #include "platform/clock_text.h"
 #include "platform/sound_player.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 
 void TimerScreenOne::count_down() {
@@ -19,7 +20,7 @@ void TimerScreenOne::count_down() {
     time_str.set(event_time_formatted);
     event_time -= 1;
     time_used += 1;
-    count_down_run.arm([this] { count_down(); });
+    count_down_run.arm([this] { platform::run_handler([this] { count_down(); }); });
 }
 
 void TimerScreenOne::count_up() {
@@ -33,7 +34,7 @@ void TimerScreenOne::count_up() {
     event_time_formatted = clock_text(count_up_time);
     time_str.set(event_time_formatted);
     count_up_time += 1;
-    count_up_run.arm([this] { count_up(); });
+    count_up_run.arm([this] { platform::run_handler([this] { count_up(); }); });
 }
 
 void TimerScreenOne::pause_event() {

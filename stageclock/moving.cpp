@@ -6,7 +6,8 @@
 #include <tuple>
 
 #include "platform/clock_text.h"
-#include "platform/timer_look.h"
+#include "platform/timer_label.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 
@@ -16,7 +17,8 @@ void TimerScreenOne::next_event(int incr_decr) {
     pause_button->setText("PAUSE");
     index += incr_decr;
     next_index = index + 1;
-    bind_key(Qt::Key_Space, [this] { pause_event(); });
+    pause_event_bind = timer_one->bind(
+        Qt::Key_Space, [this] { pause_event(); }, false);
     pause_button->setEnabled(true);
     timer_analysis();  // the event being left
     time_used = 0;
@@ -33,24 +35,24 @@ void TimerScreenOne::next_event(int incr_decr) {
         const auto forward = [this] { next_event(increment); };
         const auto back = [this] { next_event(decrement); };
         if (schedule_length == 1) {
-            unbind_key(Qt::Key_Left);
-            unbind_key(Qt::Key_Right);
+            timer_one->unbind(Qt::Key_Left, previous_event_bind);
+            timer_one->unbind(Qt::Key_Right, next_event_bind);
             next_button->setEnabled(false);
             previous_button->setEnabled(false);
         } else if (index == 0) {
-            unbind_key(Qt::Key_Left);
+            timer_one->unbind(Qt::Key_Left, previous_event_bind);
             previous_button->setEnabled(false);
-            bind_key(Qt::Key_Right, forward);
+            next_event_bind = timer_one->bind(Qt::Key_Right, forward);
             next_button->setEnabled(true);
         } else if (index == schedule_length - 1) {
             next_button->setEnabled(false);
-            unbind_key(Qt::Key_Right);
+            timer_one->unbind(Qt::Key_Right, next_event_bind);
             previous_button->setEnabled(true);
-            bind_key(Qt::Key_Left, back);
+            previous_event_bind = timer_one->bind(Qt::Key_Left, back);
         } else {
-            bind_key(Qt::Key_Left, back);
+            previous_event_bind = timer_one->bind(Qt::Key_Left, back);
             previous_button->setEnabled(true);
-            bind_key(Qt::Key_Right, forward);
+            next_event_bind = timer_one->bind(Qt::Key_Right, forward);
             next_button->setEnabled(true);
         }
 
@@ -78,9 +80,9 @@ void TimerScreenOne::set_up_count() {
     for (auto [title, time, next] :
          {std::tuple{title_label, time_label, next_label},
           std::tuple{screentwo->title_label, screentwo->time_label, screentwo->next_label}}) {
-        platform::paint_label(title, timer_foreground, selected_theme);
-        platform::paint_label(time, selected_theme, timer_foreground);
-        platform::paint_label(next, timer_foreground, selected_theme);
+        platform::set_label_colours(title, timer_foreground, selected_theme);
+        platform::set_label_colours(time, selected_theme, timer_foreground);
+        platform::set_label_colours(next, timer_foreground, selected_theme);
     }
     add_button->setEnabled(true);
     subtract_button->setEnabled(true);

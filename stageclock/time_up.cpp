@@ -3,19 +3,21 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/timer_look.h"
+#include "platform/clock_text.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 
 void TimerScreenOne::set_up_time_up() {
     in_time_up = true;
-    unbind_key(Qt::Key_Space);
+    timer_one->unbind(Qt::Key_Space, pause_event_bind);
     pause_button->setEnabled(false);
     add_button->setEnabled(false);
     subtract_button->setEnabled(false);
 }
 
 void TimerScreenOne::time_up() {
-    time_str.set(platform::overrun_text(time_up_t, time_up_sign));
-    time_up_run.arm([this] { time_up(); });
+    const QString sign = time_up_sign == "None" ? QString() : time_up_sign;
+    time_str.set(sign + clock_text(time_up_t));
+    time_up_run.arm([this] { platform::run_handler([this] { time_up(); }); });
     time_up_t += 1;
 }

@@ -3,15 +3,18 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/timer_look.h"
+#include "platform/timer_label.h"
 
 TimerLines build_timer_lines(QWidget* window) {
     TimerLines lines;
     lines.title_label = platform::make_timer_label(window, "title_label");
     lines.time_label = platform::make_timer_label(window, "time_label");
     lines.next_label = platform::make_timer_label(window, "next_label");
-    lines.title_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    lines.next_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The lines never widen their window, and only the clock takes spare
+    // height: text too large for its place is cut, as on a fixed-size window.
+    lines.title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lines.time_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    lines.next_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     lines.layout = new QVBoxLayout;
     lines.layout->setContentsMargins(3, 2, 3, 2);
     lines.layout->setSpacing(4);

@@ -3,10 +3,9 @@
 #include "stageclock/timer_screen_one.h"
 
 #include <QActionGroup>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 
 #include "platform/program_windows.h"
 #include "platform/timer_display.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_lines.h"
 #include "stageclock/timer_screen_two.h"
 
@@ -59,6 +59,11 @@ class OpenAbove : public QObject {
     QWidget* button_;
 };
 
+// A command of the timer, run as a handler: a failure ends it and nothing else.
+std::function<void()> handler(std::function<void()> body) {
+    return [body = std::move(body)] { platform::run_handler(body); };
+}
+
 }  // namespace
 
 TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& schedule,
@@ -91,20 +96,21 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
       title_label_font(QFont(selected_font)),
       time_label_font(clock_font()),
       next_label_font(QFont(selected_font)) {
-    timer_one = new QWidget;
+    const QIcon icon = platform::program_icon();  // before any window is made
+    timer_one = new platform::TimerWindow;
     timer_one->setObjectName("timer_one");
     setParent(timer_one);  // the timer goes with its control window
     platform::register_program_window(timer_one);
     timer_one->setWindowTitle("Timer");
-    timer_one->setWindowIcon(QIcon("logo.ico"));
-    timer_one->setFocusPolicy(Qt::StrongFocus);
+    timer_one->setWindowIcon(icon);
     timer_one->setGeometry(0, 0, screen_width, screen_height);
 
-    bind_key(Qt::Key_Escape, [this] { timer_destroy(); });
-    bind_key(Qt::Key_Right, [this] { next_event(increment); });
-    bind_key(Qt::Key_Left, [this] { next_event(decrement); });
-    bind_key(Qt::Key_Space, [this] { pause_event(); });
-    timer_one->installEventFilter(this);  // keys and the close box
+    timer_one->bind(Qt::Key_Escape, [this] { timer_destroy(); });
+    next_event_bind = timer_one->bind(Qt::Key_Right, [this] { next_event(increment); });
+    previous_event_bind = timer_one->bind(Qt::Key_Left, [this] { next_event(decrement); });
+    pause_event_bind = timer_one->bind(
+        Qt::Key_Space, [this] { pause_event(); }, false);
+    timer_one->close_handler = [this] { timer_destroy(); };
 
     const TimerLines lines = build_timer_lines(timer_one);
     title_label = lines.title_label;
@@ -158,13 +164,13 @@ void TimerScreenOne::build_button_bar(QWidget* bar) {
 
     pause_button = bar_button<QPushButton>(bar, "PAUSE");
     pause_button->setEnabled(false);
-    connect(pause_button, &QPushButton::clicked, this, [this] { pause_event(); });
+    connect(pause_button, &QPushButton::clicked, this, handler([this] { pause_event(); }));
     previous_button = bar_button<QPushButton>(bar, "<< PREVIOUS");
     previous_button->setEnabled(false);
-    connect(previous_button, &QPushButton::clicked, this, [this] { next_event(decrement); });
+    connect(previous_button, &QPushButton::clicked, this, handler([this] { next_event(decrement); }));
     next_button = bar_button<QPushButton>(bar, "NEXT >>");
     next_button->setEnabled(false);
-    connect(next_button, &QPushButton::clicked, this, [this] { next_event(increment); });
+    connect(next_button, &QPushButton::clicked, this, handler([this] { next_event(increment); }));
 
     add_button = bar_button<QToolButton>(bar, "ADD TIME +");
     add_button->setPopupMode(QToolButton::InstantPopup);
@@ -177,10 +183,10 @@ void TimerScreenOne::build_button_bar(QWidget* bar) {
         entry->setCheckable(true);
         entry->setData(minutes);
         add_group->addAction(entry);
-        connect(entry, &QAction::triggered, this, [this, minutes] {
-            add_option = minutes;
-            add_time();
-        });
+        connect(entry, &QAction::triggered, this, handler([this, minutes] {
+                    add_option = minutes;
+                    add_time();
+                }));
     }
     add_button->setMenu(add_button_menu);
 
@@ -190,36 +196,12 @@ void TimerScreenOne::build_button_bar(QWidget* bar) {
     auto* subtract_menu = new QMenu(subtract_button);
     subtract_menu->setObjectName("subtract_menu");
     new OpenAbove(subtract_menu, subtract_button);
-    connect(subtract_menu, &QMenu::aboutToShow, this, [this] { pre_subtract_time(); });
+    connect(subtract_menu, &QMenu::aboutToShow, this, handler([this] { pre_subtract_time(); }));
     subtract_button->setMenu(subtract_menu);
 
     close_button = bar_button<QPushButton>(bar, "CLOSE");
     close_button->setMinimumWidth(close_button->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16);
-    connect(close_button, &QPushButton::clicked, this, [this] { timer_destroy(); });
-}
-
-void TimerScreenOne::bind_key(int key, std::function<void()> handler) {
-    key_bindings[key] = std::move(handler);
-}
-
-void TimerScreenOne::unbind_key(int key) { key_bindings.erase(key); }
-
-bool TimerScreenOne::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != timer_one) return false;
-    if (event->type() == QEvent::Close) {
-        event->ignore();  // the timer closes its windows itself
-        timer_destroy();
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    // Space held down pauses once, not once per repeat.
-    if (key->key() == Qt::Key_Space && key->isAutoRepeat()) return true;
-    const auto binding = key_bindings.find(key->key());
-    if (binding == key_bindings.end()) return false;
-    const std::function<void()> handler = binding->second;  // the handler may rebind its own key
-    handler();
-    return true;
+    connect(close_button, &QPushButton::clicked, this, handler([this] { timer_destroy(); }));
 }
 
 void TimerScreenOne::lay_out_lines(bool time_up_phase) {

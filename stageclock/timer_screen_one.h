@@ -11,13 +11,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "platform/shared_font.h"
 #include "platform/shared_text.h"
 #include "platform/ticker.h"
+#include "platform/timer_window.h"
 #include "stageclock/event_list_row.h"
 
 class MainWindowLink;
@@ -65,12 +64,6 @@ class TimerScreenOne : public QObject {
     // ---- closing and the analysis record (closing.cpp) ----
     void timer_analysis();
     void timer_destroy();
-
-    // Key bindings of the control window: binding a key replaces its handler,
-    // unbinding leaves the key without effect there.
-    void bind_key(int key, std::function<void()> handler);
-    void unbind_key(int key);
-    bool key_bound(int key) const { return key_bindings.count(key) > 0; }
 
     // The run's values, as handed over.
     EventListRow start_event;
@@ -128,8 +121,11 @@ class TimerScreenOne : public QObject {
     Ticker count_up_run;
     Ticker time_up_run;
 
-    // The control window and its widgets.
-    QWidget* timer_one = nullptr;
+    // The control window and its widgets, and the ids of its key bindings.
+    platform::TimerWindow* timer_one = nullptr;
+    int next_event_bind = 0;
+    int previous_event_bind = 0;
+    int pause_event_bind = 0;
     QLabel* title_label = nullptr;
     QLabel* time_label = nullptr;
     QLabel* next_label = nullptr;
@@ -140,12 +136,6 @@ class TimerScreenOne : public QObject {
     QToolButton* subtract_button = nullptr;
     QPushButton* close_button = nullptr;
     std::unique_ptr<TimerScreenTwo> screentwo;
-
-    std::map<int, std::function<void()>> key_bindings;
-
-  protected:
-    // The control window's keys and close box.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void build_button_bar(QWidget* bar);

@@ -9,6 +9,7 @@
 #include "platform/shared_font.h"
 #include "platform/shared_text.h"
 #include "platform/timer_display.h"
+#include "platform/timer_window.h"
 #include "stageclock/timer_lines.h"
 
 TimerScreenTwo::TimerScreenTwo(int screen_width, int screen_height, const QString&, SharedFont& time_font,
@@ -18,7 +19,7 @@ TimerScreenTwo::TimerScreenTwo(int screen_width, int screen_height, const QStrin
     timer_two->setObjectName("timer_two");
     platform::register_program_window(timer_two);
     timer_two->setWindowTitle("Timer");
-    timer_two->setWindowIcon(QIcon("logo.ico"));
+    timer_two->setWindowIcon(platform::program_icon());
 
     const TimerLines lines = build_timer_lines(timer_two);
     title_label = lines.title_label;

@@ -1,5 +1,7 @@
 // The timer windows' keys, close box and labels.
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,23 @@ class TimerWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Up);
         QTest::keyClick(&window, Qt::Key_Space);
         QCOMPARE(ran, QStringList({"start", "pause"}));
+    }
+
+    void a_binding_may_ignore_the_repeats_of_a_held_key() {
+        platform::TimerWindow window;
+        int pauses = 0;
+        int moves = 0;
+        window.bind(
+            Qt::Key_Space, [&] { ++pauses; }, false);
+        window.bind(Qt::Key_Right, [&] { ++moves; });
+        for (const bool repeat : {false, true, true}) {
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Right}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+                QApplication::sendEvent(&window, &press);
+            }
+        }
+        QCOMPARE(pauses, 1);
+        QCOMPARE(moves, 3);
     }
 
     void the_close_box_runs_the_close_handler_and_keeps_the_window() {

@@ -114,10 +114,10 @@ class TimerClosingTest : public QObject {
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
         QVERIFY(f.control && f.control->isHidden());
         QVERIFY(f.display && f.display->isHidden());
-        QCOMPARE(f.link.states, QStringList{"active"});
+        QCOMPARE(f.link.button_states, QStringList{"active"});
         QCOMPARE(f.records().size(), 1);
         t.timer_destroy();  // a second close changes nothing
-        QCOMPARE(f.link.states, QStringList{"active"});
+        QCOMPARE(f.link.button_states, QStringList{"active"});
         QCOMPARE(f.records().size(), 1);
         run_deferred_deletes();
         QVERIFY(!f.control);
@@ -142,7 +142,7 @@ class TimerClosingTest : public QObject {
         delete f.display.data();
         delete f.control.data();
         QVERIFY(f.records().isEmpty());
-        QVERIFY(f.link.states.isEmpty());
+        QVERIFY(f.link.button_states.isEmpty());
     }
 
     // A store that cannot write the record: the move and the close still
@@ -174,7 +174,7 @@ class TimerClosingTest : public QObject {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
         t.close_button->click();
         QVERIFY(!t.timer_exists);
-        QCOMPARE(f.link.states, QStringList{"active"});
+        QCOMPARE(f.link.button_states, QStringList{"active"});
         QVERIFY(f.records().isEmpty());
     }
 };

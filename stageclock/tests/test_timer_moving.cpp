@@ -51,8 +51,8 @@ class TimerMovingTest : public QObject {
             QCOMPARE(t.index, position);
             QCOMPARE(t.previous_button->isEnabled(), previous);
             QCOMPARE(t.next_button->isEnabled(), next);
-            QCOMPARE(t.key_bound(Qt::Key_Left), previous);
-            QCOMPARE(t.key_bound(Qt::Key_Right), next);
+            QCOMPARE(t.timer_one->is_bound(Qt::Key_Left), previous);
+            QCOMPARE(t.timer_one->is_bound(Qt::Key_Right), next);
             QCOMPARE(t.title_label->text(), title);
             QCOMPARE(t.screentwo->title_label->text(), title);
             QCOMPARE(t.next_label->text(), next_line);
@@ -113,7 +113,7 @@ class TimerMovingTest : public QObject {
         QVERIFY(!t.in_time_up);
         QCOMPARE(t.time_str.text(), "03:00");
         QVERIFY(t.pause_button->isEnabled());
-        QVERIFY(t.key_bound(Qt::Key_Space));
+        QVERIFY(t.timer_one->is_bound(Qt::Key_Space));
         QVERIFY(t.add_button->isEnabled());
         QVERIFY(t.subtract_button->isEnabled());
         QCOMPARE(t.time_label_font.point_size(), t.time_font_size);

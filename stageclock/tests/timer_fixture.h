@@ -11,8 +11,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "platform/main_window_link.h"
 #include "platform/testing/fake_foreground_title.h"
+#include "platform/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/program_folder.h"
@@ -20,16 +20,6 @@
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"
-
-// The main window as a timer sees it.
-class RecordingLink : public MainWindowLink {
-  public:
-    void run_button_state(const QString& button_state) override { states.append(button_state); }
-    QWidget* root_window() const override { return root.get(); }
-
-    QStringList states;
-    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
-};
 
 // The settings a run is started with; each test changes what it needs.
 struct RunSettings {
@@ -64,7 +54,7 @@ struct TimerFixture {
     FakeNotifier notifier;
     FakeForegroundTitle foreground{"Tavrin"};
     std::unique_ptr<TavrinDb> db;
-    RecordingLink link;
+    FakeMainWindowLink link;
     RunSettings settings;
     QPointer<QWidget> control;  // the running timer's control window
     QPointer<QWidget> display;
