@@ -185,6 +185,19 @@ void TavrinDb::save(const QString& category, qint64 id) {
     Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
 }
 
+void TavrinDb::save_all(const QString& category, const QList<qint64>& ids) {
+    Statement(*this, "BEGIN", {}).run();
+    try {
+        for (const qint64 id : ids) save(category, id);
+        Statement(*this, "COMMIT", {}).run();
+    } catch (const StoreError&) {
+        // Some failures end the transaction themselves; roll back what is left.
+        // The first failure is the one reported.
+        if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 QList<QString> TavrinDb::load_categories() {
     Statement statement(*this, "SELECT DISTINCT category FROM tavrin ORDER BY category", {});
     return first_column(statement);

@@ -68,6 +68,10 @@ public:
     void delete_(qint64 id);  // the operation `delete`; C++ reserves the word
     void update(qint64 id, const QString& title, qint64 time);
     void save(const QString& category, qint64 id);
+    // `save` for every id, in one transaction: either every event takes the
+    // category or, when one statement fails, none does and the failure is
+    // raised as a StoreError.
+    void save_all(const QString& category, const QList<qint64>& ids);
     QList<QString> load_categories();
     void add_analysis(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
                       qint64 extra_time);
