@@ -104,12 +104,21 @@ public:
     void run_timer();
     void run_impromptu();
 
-    // ---- clearing and closing, saving, opening (schedules.cpp) ----
+    // ---- clearing and closing, saving, opening (schedules.cpp, open_window.cpp) ----
+    // The dialogs delete themselves once closed; these then read null.
+    QPointer<QDialog> save_window;
+    QPointer<QLineEdit> save_schedule_entry;  // its text is the variable `save_schedule_name`
+    QPointer<QDialog> open_schedule_window;
+    QPointer<QTreeWidget> category_list;
     void clear_entries();
     void destroy_window1();
     void save_schedule_window();
     void validate_save();
+    void set_schedule_lenght();
     void open_schedule();
+    void load_schedule();
+    void retrieve_selected_category();
+    void delete_category();
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----
     // The window and its controls, replaced at every opening. The drop-down
