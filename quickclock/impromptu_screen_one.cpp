@@ -101,7 +101,9 @@ void ImpromptuScreenOne::pre_count() {
     backspace_bind = impromptu_one->bind(Qt::Key_Backspace, [this] { pre_count(); });
     up_bind = impromptu_one->bind(Qt::Key_Up, [this] { increment(); });
     down_bind = impromptu_one->bind(Qt::Key_Down, [this] { decrement(); });
-    space_bind_for_start = impromptu_one->bind(Qt::Key_Space, [this] { next_event(); });
+    // Space acts once per press: a held key does not start and then pause.
+    space_bind_for_start = impromptu_one->bind(
+        Qt::Key_Space, [this] { next_event(); }, false);
 }
 
 void ImpromptuScreenOne::increment() {
@@ -127,7 +129,8 @@ void ImpromptuScreenOne::next_event() {
     impromptu_one->unbind(Qt::Key_Space, space_bind_for_start);
     impromptu_one->unbind(Qt::Key_Up, up_bind);
     impromptu_one->unbind(Qt::Key_Down, down_bind);
-    space_bind_for_pause = impromptu_one->bind(Qt::Key_Space, [this] { event_pause(); });
+    space_bind_for_pause = impromptu_one->bind(
+        Qt::Key_Space, [this] { event_pause(); }, false);
     count_down();
 }
 

@@ -2,6 +2,7 @@
 // the countdown, pause, reset, the sound window, the time-up phase and close.
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -177,6 +178,21 @@ class ImpromptuTimerTest : public QObject {
         QVERIFY(in_setting_look(run));
         run.keys(Qt::Key_Up);
         QCOMPARE(run.clock(), "01:00");
+    }
+
+    void a_held_space_starts_once_and_a_held_up_keeps_counting() {
+        Run run;
+        auto held = [&](Qt::Key key, int repeats) {
+            for (int i = 0; i <= repeats; ++i) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), i > 0);
+                QApplication::sendEvent(run.one.data(), &press);
+            }
+        };
+        held(Qt::Key_Up, 4);
+        QCOMPARE(run.clock(), "05:00");
+        held(Qt::Key_Space, 3);
+        QVERIFY(!run.timer->pause_value);
+        QVERIFY(run.timer->count_run.is_pending());
     }
 
     void a_one_minute_countdown_ends_in_the_time_up_look() {
