@@ -1,46 +1,19 @@
 // The desktop notification over a real session bus of the test's own, with a
 // notification service that records what reaches it.
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/notifier.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/notification_bus.h"
 
 namespace {
 
 const char* const no_bus_child = "TAVRIN_NOTIFIER_NO_BUS_CHILD";
 
-struct ReceivedNotification {
-    QString app_name;
-    uint replaces_id;
-    QString app_icon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expire_timeout;
-};
-
 }  // namespace
-
-// Stands in for the desktop's notification service.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-  public:
-    QList<ReceivedNotification> received;
-
-  public slots:
-    uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints,
-                int expire_timeout) {
-        received.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
-        return static_cast<uint>(received.size());
-    }
-};
 
 class NotifierTest : public QObject {
     Q_OBJECT
@@ -54,8 +27,8 @@ class NotifierTest : public QObject {
   private:
     bool child() const { return qEnvironmentVariableIsSet(no_bus_child); }
 
-    ChildDaemon bus_daemon_;
-    FakeNotificationService service_;
+    PrivateNotificationBus bus_;
+    FakeNotificationService& service_ = bus_.service;
     QTemporaryDir program_dir_;
     QString old_dir_;
 };
@@ -65,24 +38,8 @@ void NotifierTest::initTestCase() {
     QVERIFY(program_dir_.isValid());
     // The bus must be there before anything in this process opens the session bus.
     QString error;
-    if (!bus_daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"},
-                           &error))
-        QSKIP(qPrintable("no session bus daemon could be started: " + error));
-    QProcess& daemon = bus_daemon_.process();
-    while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-    }
-    const QByteArray address = daemon.readLine().trimmed();
-    if (address.isEmpty())
-        QSKIP(qPrintable("the session bus daemon gave no address: " + daemon.readAllStandardError()));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-    // The service has a connection of its own, as a desktop's would.
-    QDBusConnection service_bus =
-        QDBusConnection::connectToBus(QString::fromUtf8(address), "notification_service");
-    QVERIFY2(service_bus.isConnected(), qPrintable(service_bus.lastError().message()));
-    QVERIFY(service_bus.registerObject("/org/freedesktop/Notifications", &service_,
-                                       QDBusConnection::ExportAllSlots));
-    QVERIFY(service_bus.registerService("org.freedesktop.Notifications"));
+    if (!bus_.start(&error)) QSKIP(qPrintable("no session bus daemon could be started: " + error));
+    QVERIFY2(bus_.register_service(&error), qPrintable(error));
 
     old_dir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(program_dir_.path()));  // the program folder
@@ -91,8 +48,6 @@ void NotifierTest::initTestCase() {
 void NotifierTest::cleanupTestCase() {
     if (child()) return;
     QDir::setCurrent(old_dir_);
-    QDBusConnection::disconnectFromBus("notification_service");
-    bus_daemon_.stop();
 }
 
 void NotifierTest::every_field_reaches_the_service_data() {

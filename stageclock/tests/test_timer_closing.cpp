@@ -166,7 +166,7 @@ class TimerClosingTest : public QObject {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
         t.previous_button->click();
         QCOMPARE(t.index, 0);
-        QCOMPARE(t.title_label->text(), "A");
+        QCOMPARE(t.start_event.event_title, "A");
         QCOMPARE(t.time_up_t, 1);  // A's overrun shows from 0 again
         TimerFixture::seconds(t, 1);
         t.next_button->click();

@@ -44,9 +44,7 @@ class TimerCountingTest : public QObject {
     }
 
     void zero_minute_event_enters_time_up_at_its_first_tick_data() {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("count down") << "Count Down";
-        QTest::newRow("count up") << "Count Up";
+        add_both_modes();
     }
     void zero_minute_event_enters_time_up_at_its_first_tick() {
         QFETCH(QString, mode);

@@ -47,12 +47,20 @@ inline QList<EventListRow> rows_of(std::initializer_list<std::pair<const char*, 
     return rows;
 }
 
+// The data of a test run once in each timer mode: the column "mode".
+inline void add_both_modes() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("count down") << "Count Down";
+    QTest::newRow("count up") << "Count Up";
+}
+
 struct TimerFixture {
     ProgramFolderCopy folders;
     ScriptedPrompter prompter;
     FakeSoundPlayer sound;
-    FakeNotifier notifier;
-    FakeForegroundTitle foreground{"Tavrin"};
+    // A test of the real platform services resets these.
+    std::unique_ptr<FakeNotifier> notifier = std::make_unique<FakeNotifier>();
+    std::unique_ptr<FakeForegroundTitle> foreground = std::make_unique<FakeForegroundTitle>("Tavrin");
     std::unique_ptr<TavrinDb> db;
     FakeMainWindowLink link;
     RunSettings settings;

@@ -1,0 +1,54 @@
+#include "platform/testing/notification_bus.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+
+namespace {
+
+const char* const service_connection = "notification_service";
+
+}  // namespace
+
+uint FakeNotificationService::Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
+                                     const QString& summary, const QString& body, const QStringList& actions,
+                                     const QVariantMap& hints, int expire_timeout) {
+    received.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
+    return static_cast<uint>(received.size());
+}
+
+bool PrivateNotificationBus::start(QString* error) {
+    if (!daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"}, error))
+        return false;
+    QProcess& daemon = daemon_.process();
+    while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
+    }
+    const QByteArray address = daemon.readLine().trimmed();
+    if (address.isEmpty()) {
+        *error = "the session bus daemon gave no address: " +
+                 QString::fromLocal8Bit(daemon.readAllStandardError());
+        return false;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    address_ = QString::fromUtf8(address);
+    return true;
+}
+
+bool PrivateNotificationBus::register_service(QString* error) {
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, service_connection);
+    connected_ = true;
+    if (!bus.isConnected()) {
+        *error = "no connection to the private bus: " + bus.lastError().message();
+        return false;
+    }
+    if (!bus.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots) ||
+        !bus.registerService("org.freedesktop.Notifications")) {
+        *error = "the notification service could not be registered: " + bus.lastError().message();
+        return false;
+    }
+    return true;
+}
+
+PrivateNotificationBus::~PrivateNotificationBus() {
+    if (connected_) QDBusConnection::disconnectFromBus(service_connection);
+    daemon_.stop();
+}
