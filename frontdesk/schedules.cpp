@@ -119,6 +119,3 @@ void TavrinWindow::validate_save() {
         view_events();
     });
 }
-
-// The Open window is not built yet.
-void TavrinWindow::open_schedule() {}
