@@ -1,6 +1,7 @@
 // The main window as built: the window, its menus and keys, the entry row, the
 // event list with its fixed columns, the buttons, and the settings it loads.
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +170,8 @@ class TestMainWindow : public QObject {
         for (QWidget* focus : QList<QWidget*>{f.w().title_entry, f.w().time_entry, f.w().event_list}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key(key), modifiers);
+            // The Open window is application-modal: the next key reaches the main window once it is closed.
+            if (f.w().open_schedule_window) f.w().open_schedule_window->close();
         }
         QCOMPARE(save.size(), action == "Save Schedule" ? 3 : 0);
         QCOMPARE(open.size(), action == "Open Schedule" ? 3 : 0);
