@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 
+#include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
@@ -218,8 +219,7 @@ void TavrinWindow::tavrin_settings() {
     time_up_text_option = new QLineEdit(window);
     time_up_text_option->setObjectName("time_up_text_option");
     // 23 average characters wide, and its frame.
-    time_up_text_option->setFixedWidth(
-        time_up_text_option->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 23 + 8);
+    time_up_text_option->setFixedWidth(frontdesk::width_in_characters(time_up_text_option, 23, 8));
     QObject::connect(time_up_text_option, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
     time_up_text_option->setText(time_up_text);
     grid.control(time_up_text_option, 5, 2, 0, 5);

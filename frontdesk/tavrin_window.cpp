@@ -19,6 +19,7 @@
 #include <QValidator>
 #include <stdexcept>
 
+#include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "platform/focus_row_list.h"
@@ -63,7 +64,7 @@ QPushButton* side_button(const QString& text, QWidget* parent) {
     button->setObjectName(text);
     button->setAutoDefault(false);
     // A themed button 12 characters wide.
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12 + 16);
+    button->setFixedWidth(frontdesk::width_in_characters(button, 12, 16));
     return button;
 }
 

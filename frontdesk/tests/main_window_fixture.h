@@ -16,13 +16,12 @@
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/testing/program_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "tavrin_db/tavrin_db.h"
 
 struct MainWindowFixture {
-    QTemporaryDir program;
-    QTemporaryDir data;
-    QString previous_cwd = QDir::currentPath();
+    ProgramFolderCopy folders;
     ScriptedPrompter prompter;
     std::unique_ptr<TavrinDb> db;
     RootWindow* root = nullptr;  // deleted in the destructor
@@ -31,12 +30,6 @@ struct MainWindowFixture {
     // `setup` runs on the store before the main window is built (to add events
     // or change settings rows).
     explicit MainWindowFixture(const std::function<void(TavrinDb&)>& setup = {}) {
-        const QString built = qEnvironmentVariable("TAVRIN_PROGRAM_DIR");
-        for (const char* name : {"tavrindb.db", "logo.ico"})
-            if (!QFile::copy(built + "/" + name, program.filePath(name)))
-                qFatal("missing %s in the program folder %s", name, qPrintable(built));
-        QDir::setCurrent(program.path());
-        qputenv("LOCALAPPDATA", data.path().toUtf8());
         db = std::make_unique<TavrinDb>();
         frontdesk::tavrindb = db.get();
         if (setup) setup(*db);
@@ -53,7 +46,6 @@ struct MainWindowFixture {
         frontdesk::window1 = nullptr;
         frontdesk::tavrindb = nullptr;
         db.reset();
-        QDir::setCurrent(previous_cwd);
     }
 
     TavrinWindow& w() { return *window; }

@@ -123,7 +123,7 @@ void TestAboutWindow::a_missing_icon_still_shows_the_window_data() {
 void TestAboutWindow::a_missing_icon_still_shows_the_window() {
     QFETCH(QString, entry);
     MainWindowFixture f;
-    QVERIFY(QFile::remove(f.program.filePath("logo.ico")));
+    QVERIFY(QFile::remove(f.folders.program.filePath("logo.ico")));
     QDialog* dialog = open_from_menu(f, entry);
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!dialog->testAttribute(Qt::WA_SetWindowIcon));
@@ -139,7 +139,7 @@ void TestAboutWindow::documentation_opens_the_guide_in_the_program_folder() {
     QVERIFY(url.isLocalFile());
     const QFileInfo page(url.toLocalFile());
     QCOMPARE(page.fileName(), QString::fromLatin1(TavrinWindow::documentation_page));
-    QCOMPARE(page.absoluteDir().canonicalPath(), QDir(f.program.path()).canonicalPath());
+    QCOMPARE(page.absoluteDir().canonicalPath(), QDir(f.folders.program.path()).canonicalPath());
     QVERIFY(f.prompter.records.isEmpty());
 
     // The build puts the guide, as written, into the program folder.

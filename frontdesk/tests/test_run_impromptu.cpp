@@ -85,7 +85,7 @@ class RunImpromptuTest : public QObject {
     void a_timer_that_cannot_be_built_leaves_the_run_buttons_usable() {
         MainWindowFixture fixture;
         TavrinWindow& w = fixture.w();
-        QVERIFY(QFile::remove(fixture.program.filePath("logo.ico")));
+        QVERIFY(QFile::remove(fixture.folders.program.filePath("logo.ico")));
         w.impromptu_button->click();
         QVERIFY(!open_timer());
         QVERIFY(run_buttons_enabled(w));

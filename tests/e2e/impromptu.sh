@@ -3,7 +3,7 @@
 # window and the display window beside the screen, both titled "Impromptu";
 # Up three times shows 03:00, space starts the countdown from there, and
 # Escape closes both windows and gives the main window its run buttons back.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
 fresh_profile

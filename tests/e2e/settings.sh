@@ -4,7 +4,7 @@
 # "Back"); after the program is closed and started again the store holds them
 # and the Settings window shows them. Leaves a screenshot of the window in the
 # build folder.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
 fresh_profile

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A first start creates the per-user database; a second start is refused with
 # "App is Already Running" and ends after OK, leaving the first one running.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
 fresh_profile

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A failure that ends the start-up is reported on standard error and in an
 # "Error" box, the program exits non-zero, and existing files stay as they were.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
 fresh_profile

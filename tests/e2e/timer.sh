@@ -3,7 +3,7 @@
 # opens the control window and the display window, both titled "Timer", the
 # display one at (screen width, 0) with the screen's size; Escape closes both
 # and gives the run buttons back.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
 fresh_profile
