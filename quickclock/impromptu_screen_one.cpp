@@ -141,8 +141,10 @@ void ImpromptuScreenOne::event_pause() {
         return;
     }
     pause_value = false;
-    // The resumed tick replaces a tick still pending from before the pause,
-    // so one chain of ticks runs however quickly the operator resumes.
+    // A tick still pending from before the pause goes: one chain of ticks
+    // runs however quickly the operator resumes, also when the resumed tick
+    // starts the time-up phase and arms no count tick of its own.
+    count_run.cancel();
     count_down();
 }
 

@@ -308,17 +308,27 @@ class ImpromptuTimerTest : public QObject {
         QCOMPARE(run.clock(), "00:00");
     }
 
+    void a_pause_after_the_last_second_times_up_at_the_resume_data() {
+        QTest::addColumn<bool>("resumed_before_the_pending_tick");
+        QTest::newRow("resumed later") << false;
+        QTest::newRow("resumed within the second") << true;
+    }
     void a_pause_after_the_last_second_times_up_at_the_resume() {
+        QFETCH(bool, resumed_before_the_pending_tick);
         Run run;
         run.keys(Qt::Key_Up);
         run.keys(Qt::Key_Space);
         run.ticks(59);
         run.keys(Qt::Key_Space);
-        run.ticks();
+        if (!resumed_before_the_pending_tick) run.ticks();
         QCOMPARE(run.clock(), "00:01");
         run.keys(Qt::Key_Space);
         QCOMPARE(run.clock(), "+00:00");
         QVERIFY(run.title_lines_shown());
+        // Only the overrun ticks on: one value a second, one notification.
+        run.ticks();
+        QCOMPARE(run.clock(), "+00:01");
+        QCOMPARE(run.notifier.sent.size(), 1);
     }
 
     void reset_returns_to_the_setting_phase_from_every_phase_data() {
