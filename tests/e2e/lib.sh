@@ -102,3 +102,38 @@ keys_to() {
 screenshot() {
     import -window root "$1"
 }
+
+# click_in ID X Y: a left click at (X, Y) inside window ID.
+click_in() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.3
+}
+
+# white_blobs IMAGE OPTIONS...: "w h x y" of each white area of IMAGE after
+# OPTIONS, from the top.
+white_blobs() {
+    local image="$1"
+    shift
+    convert "$image" "$@" -define connected-components:verbose=true -connected-components 4 null: |
+        awk '$NF ~ /gray\(255\)|white|#FFFFFF/ { split($2, g, /[x+]/); print g[1], g[2], g[3], g[4] }' | sort -k4,4n
+}
+
+# locate_main_window_controls ID: finds, in a picture of the main window, its
+# first list row (row_w row_h row_x row_y: the topmost wide silver strip) and
+# the "Run Schedule" button (bw bh bx by: the fourth of the same-sized light
+# blocks of the right-hand half: Add, Update, Clear / New, Run Schedule,
+# Impromptu, Delete from the top).
+locate_main_window_controls() {
+    local image="$E2E_TMP/main.png" half size
+    sleep 0.5  # let it draw
+    import -window "$1" "$image"
+    read -r row_w row_h row_x row_y < <(white_blobs "$image" -fill black +opaque '#C0C0C0' \
+        -fill white -opaque '#C0C0C0' | awk '$1 > 300 && $2 > 8' | head -n1)
+    [ "${row_w:-0}" -gt 0 ] || fail "no list row found in the main window"
+    half=$(($(identify -format '%w' "$image") / 2))
+    white_blobs "$image" -crop "${half}x+${half}+0" +repage -colorspace gray -threshold 60% |
+        awk -v off="$half" '$1 > 60 && $2 > 15 && $2 < 60 { print $1, $2, $3 + off, $4 }' >"$E2E_TMP/blobs"
+    size="$(awk '{print $1 "x" $2}' "$E2E_TMP/blobs" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')"
+    read -r bw bh bx by < <(awk -v size="$size" '$1 "x" $2 == size' "$E2E_TMP/blobs" | sed -n 4p)
+    [ -n "${by:-}" ] || fail "no \"Run Schedule\" button found in the main window"
+}

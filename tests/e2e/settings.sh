@@ -2,8 +2,8 @@
 # The Settings window of the real program: a theme colour picked in the colour
 # chooser, the timer mode and the time-up text are stored at once (the text on
 # "Back"); after the program is closed and started again the store holds them
-# and the Settings window shows them. Leaves a screenshot of the window in the
-# build folder.
+# and the Settings window shows them, and the next timer run shows its clock on
+# the chosen colour. Leaves a screenshot of the window in the build folder.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
@@ -30,11 +30,6 @@ open_settings() {
     keys_to "$(echo "$main" | head -n1)" alt+s
     settings="$(wait_for_window "Settings" 10)" || fail "Settings did not open"
     settings="$(echo "$settings" | head -n1)"
-}
-
-# click_in_window ID X Y: a left click at (X, Y) inside the window.
-click_in_window() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # theme_button_shows COLOUR: the colour button's face (row 1) has that colour.
@@ -96,11 +91,13 @@ expect_setting selected_theme "#336699" "the theme"
 expect_setting timer_foreground "#FFFFFF" "the text colour"
 theme_button_shows "#336699" || fail "the colour button does not show the theme"
 # "Back" (row 11, column 1) commits the time-up text in capitals.
-click_in_window "$settings" 72 320
+click_in "$settings" 72 320
 wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
 expect_setting time_up_text "WELCOME" "the time-up text"
 
 quit_tavrin
+# An event to run after the restart.
+sqlite3 "$db" "INSERT INTO tavrin(title, time) VALUES ('WELCOME ADDRESS', 5)"
 start_tavrin
 open_settings
 # The values came back: the colour button in the theme; the entry holding
@@ -109,9 +106,34 @@ open_settings
 theme_button_shows "#336699" || fail "after the restart the colour button does not show the theme"
 keys_to "$settings" Tab Tab Tab Up Tab End X
 expect_setting selected_mode "Count Down" "after the restart, the mode list on Count Up"
-click_in_window "$settings" 72 320
+click_in "$settings" 72 320
 wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
 expect_setting time_up_text "WELCOMEX" "after the restart, the entry holding WELCOME"
 expect_setting selected_theme "#336699" "after the restart, the theme"
-quit_tavrin
+
+# The next timer run takes the loaded theme: the clock's background is the
+# chosen colour.
+main="$(wait_for_window "Tavrin" 5 | head -n1)"
+locate_main_window_controls "$main"
+click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
+click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
+control="$(wait_for_window "Timer" 10 | head -n1)" || fail "no timer window after \"Run Schedule\""
+clock_background=""
+for i in $(seq 1 20); do
+    # A point of the clock label away from its digits: near its left edge, half way down.
+    clock_background="$(import -window "$control" -crop "1x1+20+$((SCREEN_H / 2))" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1)"
+    [ "$clock_background" = "#336699" ] && break
+    sleep 0.1
+done
+[ "$clock_background" = "#336699" ] || fail "the timer's clock background is $clock_background, not the theme #336699"
+keys_to "$control" Escape
+wait_for_no_window "Timer" 10 || fail "the timer did not close"
+# The working list now has a row: closing first offers to save it; No.
+main="$(wait_for_window "Tavrin" 5 | head -n1)"
+keys_to "$main" alt+f e
+box="$(wait_for_window "Save" 10)" || fail "no \"Save\" question"
+keys_to "$(echo "$box" | head -n1)" alt+n
+box="$(wait_for_window "Close" 10)" || fail "no \"Close\" question"
+keys_to "$(echo "$box" | head -n1)" alt+y
+wait_for_exit "$TAVRIN_PID" 15 || fail "the program did not end after Exit"
 echo "settings: ok (screenshot $shot_file)"
