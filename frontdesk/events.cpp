@@ -2,6 +2,7 @@
 // and the limits of the two entries.
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QtNumeric>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -14,17 +15,27 @@
 
 namespace {
 
-// The whole number that a text of decimal digits stands for, in any script
-// (the Arabic-Indic "٣" is 3); no value for an empty text or one holding any
+// True for a text of one or more decimal digits, in any script (the
+// Arabic-Indic "٣" is one); false for the empty text and for one holding any
 // other character, digit forms without a decimal value (superscripts, circled
-// digits) included.
+// digits) included. Any length: a pasted run of digits is cut afterwards.
+bool decimal_digits(const QString& text) {
+    if (text.isEmpty()) return false;
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint character) {
+        return QChar::category(char32_t(character)) == QChar::Number_DecimalDigit;
+    });
+}
+
+// The whole number that a text of decimal digits stands for; no value for a
+// text that is not one, or whose number does not fit.
 std::optional<qint64> decimal_value(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
+    if (!decimal_digits(text)) return std::nullopt;
     qint64 value = 0;
-    for (const uint character : text.toUcs4()) {
-        if (QChar::category(char32_t(character)) != QChar::Number_DecimalDigit) return std::nullopt;
-        value = value * 10 + QChar::digitValue(char32_t(character));
-    }
+    for (const uint character : text.toUcs4())
+        if (qMulOverflow(value, qint64(10), &value) ||
+            qAddOverflow(value, qint64(QChar::digitValue(char32_t(character))), &value))
+            return std::nullopt;
     return value;
 }
 
@@ -166,6 +177,4 @@ void TavrinWindow::set_title_lenght() { platform::limit_length(title_entry, 16);
 
 void TavrinWindow::set_time_lenght() { platform::limit_length(time_entry, 3); }
 
-bool TavrinWindow::time_validate(const QString& inp) {
-    return inp.isEmpty() || decimal_value(inp).has_value();
-}
+bool TavrinWindow::time_validate(const QString& inp) { return inp.isEmpty() || decimal_digits(inp); }
