@@ -43,7 +43,7 @@ void TavrinWindow::open_schedule() {
         category_list->setObjectName("category_list");
         category_list->setColumnCount(1);
         category_list->setHeaderLabels({"Saved Schedule"});
-        category_list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        category_list->headerItem()->setTextAlignment(0, Qt::AlignCenter);  // only the cells sit left
         category_list->setRootIsDecorated(false);
         category_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         category_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -76,6 +76,7 @@ class TestSchedulesOpen : public QObject {
         check_dialog(dialog, w, "Open", QSize(300, 200));
         if (QTest::currentTestFailed()) return;
         QCOMPARE(w.category_list->headerItem()->text(0), QString("Saved Schedule"));
+        QCOMPARE(w.category_list->headerItem()->textAlignment(0), int(Qt::AlignCenter));
         QCOMPARE(names(w), (QStringList{"apple", "evening", "morning"}));
         const QColor silver("#C0C0C0");
         for (int row = 0; row < 3; ++row) {
