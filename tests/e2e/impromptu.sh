@@ -9,10 +9,7 @@ start_xvfb
 fresh_profile
 
 # A profile whose extended screen is enabled, so the display window is shown.
-profile="$LOCALAPPDATA/tavrin V2.0.0"
-mkdir -p "$profile"
-cp "$TAVRIN_PROGRAM_DIR/tavrindb.db" "$profile/tavrindb.db"
-sqlite3 "$profile/tavrindb.db" "UPDATE settings SET settings_val='enable' WHERE settings='extend_screen'"
+seed_profile "UPDATE settings SET settings_val='enable' WHERE settings='extend_screen'"
 
 start_tavrin
 main="$(wait_for_window "Tavrin" 15)" || fail "the main window did not appear"

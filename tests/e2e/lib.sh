@@ -49,6 +49,15 @@ fresh_profile() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-bus"
 }
 
+# seed_profile SQL: the per-user database made from the template before the
+# first start, with SQL run on it.
+seed_profile() {
+    local folder="$LOCALAPPDATA/tavrin V2.0.0"
+    mkdir -p "$folder"
+    cp "$TAVRIN_PROGRAM_DIR/tavrindb.db" "$folder/tavrindb.db"
+    sqlite3 "$folder/tavrindb.db" "$1"
+}
+
 # Starts the program from its program folder; its pid lands in $TAVRIN_PID.
 start_tavrin() {
     (cd "$TAVRIN_PROGRAM_DIR" && exec ./tavrin) >"$E2E_TMP/tavrin-$#-$RANDOM.log" 2>&1 &

@@ -9,10 +9,7 @@ start_xvfb
 fresh_profile
 
 # A per-user database with three events and the extended screen on.
-profile="$LOCALAPPDATA/tavrin V2.0.0"
-mkdir -p "$profile"
-cp "$TAVRIN_PROGRAM_DIR/tavrindb.db" "$profile/tavrindb.db"
-sqlite3 "$profile/tavrindb.db" "
+seed_profile "
     INSERT INTO tavrin(title, time) VALUES ('WELCOME ADDRESS', 5), ('SERMON', 30), ('CLOSING PRAYER', 2);
     UPDATE settings SET settings_val = 'enable' WHERE settings = 'extend_screen';"
 
