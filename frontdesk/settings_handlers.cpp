@@ -8,24 +8,13 @@
 
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/entry_limit.h"
 #include "platform/sound_player.h"
 
 namespace {
 
 // The most characters (code points) the time-up entry keeps.
 constexpr int time_up_text_limit = 13;
-
-// The length in UTF-16 units of the first `count` code points of `text`; a
-// pair of surrogates counts as one code point and is never split.
-qsizetype code_point_prefix(const QString& text, int count) {
-    qsizetype end = 0;
-    for (int taken = 0; taken < count && end < text.size(); ++taken) {
-        const bool pair =
-            text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
-        end += pair ? 2 : 1;
-    }
-    return end;
-}
 
 // The attribute takes the list's shown text, then the store gets it.
 void store_choice(TavrinWindow& window, const QComboBox* box, QString& attribute, const char* key,
@@ -85,15 +74,7 @@ void TavrinWindow::sound_begins_to_int() {
         sound_begins_int = 60;
 }
 
-void TavrinWindow::set_time_up_lenght() {
-    const QString text = time_up_text_option->text();
-    const qsizetype kept = code_point_prefix(text, time_up_text_limit);
-    if (kept == text.size()) return;
-    // The end of the text drops out; the cursor stays where the operator typed.
-    const int cursor = time_up_text_option->cursorPosition();
-    time_up_text_option->setText(text.left(kept));
-    time_up_text_option->setCursorPosition(std::min<int>(cursor, static_cast<int>(kept)));
-}
+void TavrinWindow::set_time_up_lenght() { platform::limit_length(time_up_text_option, time_up_text_limit); }
 
 void TavrinWindow::time_up_text_setting() {
     time_up_text = time_up_text_option->text().toUpper();
