@@ -57,9 +57,9 @@ void report(const char* name, const Offsets& o, size_t ticks) {
 Offsets run_schedule_timer(int ticks, TavrinDb& db) {
     IdleLink link;
     const QList<EventListRow> rows{{0, 1, "BENCH", 5}};
-    auto* timer = new TimerScreenOne(rows[0], rows, 1920, 1080, "#000000", "Liberation Serif",
-                                     "Title, Time, Next", "Count Down", "Time Up", "#FFFFFF", "No", "+",
-                                     "None", 10, "enable", "15/12/2026", &db, &link);
+    const RunSettings run{1920, 1080, "#000000", "Liberation Serif", "Title, Time, Next", "Count Down", "Time Up",
+                          "#FFFFFF", "No", "+", "None", 10, "enable", "15/12/2026"};
+    auto* timer = new TimerScreenOne(rows[0], rows, run, &db, &link);
     timer->pause_event();  // the count resumes below: tick 0 of a new phase
     QElapsedTimer clock;
     clock.start();

@@ -8,9 +8,7 @@ void TavrinWindow::run_impromptu() {
         // The timer belongs to its own windows from here on and ends with its
         // close; a constructor that fails has built nothing that stays, and the
         // run buttons stay usable.
-        new ImpromptuScreenOne(screen_width, screen_height, selected_theme, selected_font, selected_mode,
-                               time_up_text, timer_foreground, flash_time_up, time_up_sign, enable_sound,
-                               sound_begins_int, extend_screen, this);
+        new ImpromptuScreenOne(run_settings(), this);
         run_button_state("disabled");
     });
 }

@@ -14,6 +14,7 @@
 #include "platform/main_window_link.h"
 #include "stageclock/event_list_row.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/run_settings.h"
 
 class QComboBox;
 class QDialog;
@@ -101,6 +102,9 @@ public:
     static void column_adjustment(QHeaderView* header);
 
     // ---- timers (timers.cpp, impromptu.cpp) ----
+    // What a run of either timer is given: the settings as loaded and changed,
+    // the screen and today's date.
+    RunSettings run_settings() const;
     void run_timer();
     void run_impromptu();
 

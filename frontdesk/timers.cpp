@@ -8,6 +8,12 @@
 #include "platform/prompter.h"
 #include "stageclock/timer_screen_one.h"
 
+RunSettings TavrinWindow::run_settings() const {
+    return {screen_width,     screen_height, selected_theme, selected_font, selected_labels,
+            selected_mode,    time_up_text,  timer_foreground, flash_time_up, time_up_sign,
+            enable_sound,     sound_begins_int, extend_screen, QDate::currentDate().toString("dd/MM/yyyy")};
+}
+
 void TavrinWindow::run_timer() {
     guarded([this] {
         // The timer starts only from a row that the list shows as it was chosen.
@@ -20,7 +26,6 @@ void TavrinWindow::run_timer() {
             Prompter::instance().information(window1, "Select", "Please select an event to start from");
             return;
         }
-        const QString date = QDate::currentDate().toString("dd/MM/yyyy");
         schedule.clear();
         for (int row = 0; row < rows; ++row) {
             const QTreeWidgetItem* item = event_list->topLevelItem(row);
@@ -28,10 +33,7 @@ void TavrinWindow::run_timer() {
                              item->text(3).toLongLong()});
         }
         // The timer lives on through its windows; the main window keeps no handle.
-        new TimerScreenOne(*selected_row, schedule, screen_width, screen_height, selected_theme,
-                           selected_font, selected_labels, selected_mode, time_up_text, timer_foreground,
-                           flash_time_up, time_up_sign, enable_sound, sound_begins_int, extend_screen, date,
-                           frontdesk::tavrindb, this);
+        new TimerScreenOne(*selected_row, schedule, run_settings(), frontdesk::tavrindb, this);
         run_button_state("disabled");
     });
 }

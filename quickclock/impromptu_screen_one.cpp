@@ -4,14 +4,11 @@
 #include <QLayout>
 
 #include "platform/clock_text.h"
-#include "platform/foreground_title.h"
-#include "platform/main_window_link.h"
-#include "platform/notifier.h"
-#include "platform/program_windows.h"
-#include "platform/sound_player.h"
 #include "platform/timer_display.h"
 #include "platform/timer_label.h"
 #include "platform/timer_window.h"
+#include "timerkit/settings_table.h"
+#include "timerkit/timer_steps.h"
 
 namespace {
 
@@ -23,38 +20,18 @@ void colour(QLabel* one, QLabel* two, const QString& background, const QString& 
     platform::set_label_colours(two, background, foreground);
 }
 
-QFont clock_font() {
-    QFont font("Arial");
-    font.setBold(true);
-    return font;
-}
-
 }  // namespace
 
-ImpromptuScreenOne::ImpromptuScreenOne(int screen_width, int screen_height, const QString& selected_theme,
-                                       const QString& selected_font, const QString& /*selected_mode*/,
-                                       const QString& time_up_text, const QString& timer_foreground,
-                                       const QString& flash_time_up, const QString& time_up_sign,
-                                       const QString& enable_sound, int sound_begins_int,
-                                       const QString& extend_screen, MainWindowLink* tavrinwindow)
-    : tavrinwindow(tavrinwindow),
-      flash_time_up(flash_time_up),
-      time_up_sign(time_up_sign),
-      enable_sound(enable_sound),
-      sound_begins_int(sound_begins_int),
-      extend_screen(extend_screen),
-      timer_foreground(timer_foreground),
-      selected_theme(selected_theme),
-      time_up_text(time_up_text),
-      title_label_font(QFont(selected_font)),
-      time_label_font(clock_font()) {
+ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLink* main_window)
+    : tavrinwindow(main_window),
+      run(settings),
+      title_label_font(QFont(settings.selected_font)),
+      time_label_font(timerkit::clock_font()) {
     // Until the object belongs to its control window, a failure deletes the
     // window here; the display window goes with `screentwo`.
-    auto window = std::make_unique<platform::TimerWindow>();
+    std::unique_ptr<platform::TimerWindow> window =
+        timerkit::make_control_window("impromptu_one", impromptu_title);
     impromptu_one = window.get();
-    impromptu_one->setObjectName("impromptu_one");
-    impromptu_one->setWindowTitle(impromptu_title);
-    impromptu_one->setWindowIcon(platform::program_icon());
     impromptu_one->bind(Qt::Key_Escape, [this] { impromptu_destroy(); });
 
     title_label = platform::make_timer_label(impromptu_one, "title_label");
@@ -65,23 +42,20 @@ ImpromptuScreenOne::ImpromptuScreenOne(int screen_width, int screen_height, cons
     time_label_font.bind(time_label);
     quickclock::pack_clock_labels(impromptu_one, title_label, time_label);
 
-    impromptu_one->setGeometry(0, 0, screen_width, screen_height);
+    impromptu_one->setGeometry(0, 0, run.screen_width, run.screen_height);
     impromptu_one->showMaximized();
     // Pending layout only: no input is handled before the constructor returns.
     impromptu_one->layout()->activate();
     time_font_size = platform::clock_font_size(time_label->width());
     impromptu_one->close_handler = [this] { impromptu_destroy(); };
 
-    screentwo =
-        std::make_unique<ImpromptuScreenTwo>(screen_width, screen_height, selected_theme, title_label_font,
-                                             time_label_font, event_title, time_str);
-    if (extend_screen != "disable") screentwo->impromptu_two->show();
+    screentwo = std::make_unique<ImpromptuScreenTwo>(run.screen_width, run.screen_height, run.selected_theme,
+                                                     title_label_font, time_label_font, event_title, time_str);
+    if (run.extend_screen != setting::disable) screentwo->impromptu_two->show();
 
     pre_count();
 
-    window.release();
-    setParent(impromptu_one);
-    platform::register_program_window(impromptu_one);
+    timerkit::adopt_control_window(this, std::move(window));
 }
 
 ImpromptuScreenOne::~ImpromptuScreenOne() = default;
@@ -95,7 +69,7 @@ void ImpromptuScreenOne::pre_count() {
     title_label->setVisible(false);
     screentwo->title_label->setVisible(false);
     time_label_font.set_point_size(time_font_size);
-    colour(time_label, screentwo->time_label, selected_theme, timer_foreground);
+    colour(time_label, screentwo->time_label, run.selected_theme, run.timer_foreground);
 
     delete_bind = impromptu_one->bind(Qt::Key_Delete, [this] { pre_count(); });
     backspace_bind = impromptu_one->bind(Qt::Key_Backspace, [this] { pre_count(); });
@@ -158,16 +132,9 @@ void ImpromptuScreenOne::end_loop() {
 void ImpromptuScreenOne::impromptu_destroy() {
     if (!impromptu_exists) return;  // closed already, waiting to be deleted
     end_loop();
-    impromptu_one->unbind_all();
-    // Never deleted inside their own handler: hidden now, deleted by the
-    // event loop; this object goes with its control window.
-    impromptu_one->hide();
-    screentwo->impromptu_two->hide();
-    screentwo->impromptu_two->deleteLater();
-    impromptu_one->deleteLater();
+    // This object goes with its control window.
     impromptu_exists = false;
-    tavrinwindow->run_button_state("active");
-    platform::bring_to_front(tavrinwindow->root_window());
+    timerkit::close_run(impromptu_one, screentwo->impromptu_two, tavrinwindow);
 }
 
 void ImpromptuScreenOne::arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)()) {
@@ -182,21 +149,17 @@ void ImpromptuScreenOne::count_down() {
         time_up();
         return;
     }
-    if (enable_sound != "None" && event_time_in_secs <= sound_begins_int) play_sound();
+    timerkit::sound_of_last_seconds(run, event_time_in_secs);
     event_time_formatted = clock_text(event_time_in_secs);
     time_str.set(event_time_formatted);
     --event_time_in_secs;
     arm(count_run, &ImpromptuScreenOne::count_down);
 }
 
-void ImpromptuScreenOne::play_sound() {
-    if (const auto file = sound_file_for(enable_sound)) SoundPlayer::instance().play(*file);
-}
+void ImpromptuScreenOne::play_sound() { timerkit::play_sound(run.enable_sound); }
 
 void ImpromptuScreenOne::pre_time_up_config() {
-    if (ForegroundTitle::instance().title() != impromptu_title)
-        Notifier::instance().notify(
-            {"Time Up", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", std::nullopt});
+    timerkit::notify_time_up(impromptu_title, "Event Time Up", std::nullopt);
 
     title_label->setVisible(true);
     screentwo->title_label->setVisible(true);
@@ -205,18 +168,15 @@ void ImpromptuScreenOne::pre_time_up_config() {
     time_label_font.set_point_size(time_font_size - 15);
 
     time_label_fg = "white";
-    colour(title_label, screentwo->title_label, "red", time_label_fg);
-    colour(time_label, screentwo->time_label, "black", "red");
-    event_title.set(time_up_text);
+    timerkit::colour_time_up(title_label, time_label, time_label_fg);
+    timerkit::colour_time_up(screentwo->title_label, screentwo->time_label, time_label_fg);
+    event_title.set(run.time_up_text);
 }
 
 void ImpromptuScreenOne::time_up() {
-    if (flash_time_up == "Yes") {
-        time_label_fg = time_label_fg == "white" ? "red" : "white";
+    if (timerkit::flash_step(run, time_label_fg))
         colour(title_label, screentwo->title_label, "red", time_label_fg);
-    }
-    const QString sign = time_up_sign == "None" ? QString() : time_up_sign;
-    time_str.set(sign + clock_text(time_up_t));
+    time_str.set(timerkit::overrun_text(run, time_up_t));
     arm(time_up_run, &ImpromptuScreenOne::time_up);
     ++time_up_t;
 }

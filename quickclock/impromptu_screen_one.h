@@ -12,6 +12,7 @@
 #include "platform/shared_text.h"
 #include "platform/ticker.h"
 #include "quickclock/impromptu_screen_two.h"
+#include "timerkit/run_settings.h"
 
 class MainWindowLink;
 class QLabel;
@@ -24,11 +25,9 @@ class TimerWindow;
 // both of its windows. A constructor that fails deletes what it built.
 class ImpromptuScreenOne : public QObject {
   public:
-    ImpromptuScreenOne(int screen_width, int screen_height, const QString& selected_theme,
-                       const QString& selected_font, const QString& selected_mode,
-                       const QString& time_up_text, const QString& timer_foreground,
-                       const QString& flash_time_up, const QString& time_up_sign, const QString& enable_sound,
-                       int sound_begins_int, const QString& extend_screen, MainWindowLink* tavrinwindow);
+    // The run's timer display, mode and date are not read: the impromptu
+    // timer always counts down and leaves no analysis record.
+    ImpromptuScreenOne(const RunSettings& settings, MainWindowLink* main_window);
     ~ImpromptuScreenOne() override;
 
     // Setting, starting, pausing, resetting and closing.
@@ -55,14 +54,7 @@ class ImpromptuScreenOne : public QObject {
     qint64 time_up_t = 0;  // seconds of overrun
 
     MainWindowLink* tavrinwindow;
-    QString flash_time_up;
-    QString time_up_sign;
-    QString enable_sound;
-    int sound_begins_int;
-    QString extend_screen;
-    QString timer_foreground;
-    QString selected_theme;
-    QString time_up_text;
+    const RunSettings run;
 
     // The texts and fonts the labels of both windows share.
     SharedText event_title;

@@ -3,15 +3,14 @@
 #include <QtDebug>
 #include <exception>
 
-#include "platform/main_window_link.h"
-#include "platform/program_windows.h"
-#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/settings_table.h"
+#include "timerkit/timer_steps.h"
 
 void TimerScreenOne::timer_analysis() {
-    const qint64 counted = selected_mode == "Count Down" ? time_used : count_up_time;
+    const qint64 counted = run.selected_mode == setting::count_down ? time_used : count_up_time;
     const qint64 extra_time = time_up_t;
     // The overrun always starts again from 0, also when the record cannot be
     // written: a move or a close goes on whatever the store does.
@@ -19,7 +18,7 @@ void TimerScreenOne::timer_analysis() {
     if (counted <= 10) return;
     const qint64 used = counted + extra_time;
     try {
-        tavrindb->add_analysis(date, start_event.event_title, time_given, used, extra_time);
+        tavrindb->add_analysis(run.date, start_event.event_title, time_given, used, extra_time);
     } catch (const std::exception& failure) {
         qWarning("The analysis record of \"%s\" could not be stored: %s",
                  qUtf8Printable(start_event.event_title), failure.what());
@@ -30,13 +29,6 @@ void TimerScreenOne::timer_destroy() {
     if (!timer_exists) return;
     end_loop();
     timer_analysis();
-    // Both windows go once this handler has returned: never from inside it.
-    QWidget* const timer_two = screentwo->timer_two;
-    timer_one->hide();
-    if (timer_two) timer_two->hide();
-    timer_one->deleteLater();
-    if (timer_two) timer_two->deleteLater();
     timer_exists = false;
-    tavrinwindow->run_button_state("active");
-    platform::bring_to_front(tavrinwindow->root_window());
+    timerkit::close_run(timer_one, screentwo->timer_two, tavrinwindow);
 }

@@ -4,9 +4,10 @@
 #include <QWidget>
 
 #include "platform/clock_text.h"
-#include "platform/sound_player.h"
 #include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
+#include "timerkit/settings_table.h"
+#include "timerkit/timer_steps.h"
 
 void TimerScreenOne::count_down() {
     if (pause_value || index < 0 || index > schedule_length - 1) return;
@@ -15,7 +16,7 @@ void TimerScreenOne::count_down() {
         time_up();
         return;
     }
-    if (enable_sound != "None" && event_time <= sound_begins_int) play_sound();
+    timerkit::sound_of_last_seconds(run, event_time);
     event_time_formatted = clock_text(event_time);
     time_str.set(event_time_formatted);
     event_time -= 1;
@@ -30,7 +31,7 @@ void TimerScreenOne::count_up() {
         time_up();
         return;
     }
-    if (enable_sound != "None" && count_up_time >= event_time - sound_begins_int) play_sound();
+    timerkit::sound_of_last_seconds(run, event_time - count_up_time);
     event_time_formatted = clock_text(count_up_time);
     time_str.set(event_time_formatted);
     count_up_time += 1;
@@ -46,7 +47,7 @@ void TimerScreenOne::pause_event() {
         pause_value = false;
         pause_button->setText("PAUSE");
         end_loop();
-        if (selected_mode == "Count Down")
+        if (run.selected_mode == setting::count_down)
             count_down();
         else
             count_up();
@@ -61,7 +62,4 @@ void TimerScreenOne::end_loop() {
     count_up_run.cancel();
 }
 
-void TimerScreenOne::play_sound() {
-    // Only the fixed table names a file; any other setting plays nothing.
-    if (const auto file = sound_file_for(enable_sound)) SoundPlayer::instance().play(*file);
-}
+void TimerScreenOne::play_sound() { timerkit::play_sound(run.enable_sound); }

@@ -10,6 +10,7 @@
 #include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
+#include "timerkit/settings_table.h"
 
 void TimerScreenOne::next_event(int incr_decr) {
     end_loop();
@@ -63,7 +64,7 @@ void TimerScreenOne::next_event(int incr_decr) {
             next_title.set("NEXT: NONE");
         }
 
-        if (selected_mode == "Count Down") {
+        if (run.selected_mode == setting::count_down) {
             count_down();
         } else {
             count_up_time = 0;
@@ -80,9 +81,9 @@ void TimerScreenOne::set_up_count() {
     for (auto [title, time, next] :
          {std::tuple{title_label, time_label, next_label},
           std::tuple{screentwo->title_label, screentwo->time_label, screentwo->next_label}}) {
-        platform::set_label_colours(title, timer_foreground, selected_theme);
-        platform::set_label_colours(time, selected_theme, timer_foreground);
-        platform::set_label_colours(next, timer_foreground, selected_theme);
+        platform::set_label_colours(title, run.timer_foreground, run.selected_theme);
+        platform::set_label_colours(time, run.selected_theme, run.timer_foreground);
+        platform::set_label_colours(next, run.timer_foreground, run.selected_theme);
     }
     add_button->setEnabled(true);
     subtract_button->setEnabled(true);

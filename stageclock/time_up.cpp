@@ -6,18 +6,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/clock_text.h"
-#include "platform/foreground_title.h"
-#include "platform/notifier.h"
 #include "platform/timer_label.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "stageclock/title_case.h"
+#include "timerkit/timer_steps.h"
 
 void TimerScreenOne::set_up_time_up() {
-    if (ForegroundTitle::instance().title() != "Timer")
-        Notifier::instance().notify({"Time Up", "For: " + title_case(event_title.text()), "Tavrin",
-                                     "logo.ico", "Tavrin Time Up", 10});
+    timerkit::notify_time_up("Timer", "For: " + title_case(event_title.text()), 10);
     in_time_up = true;
     timer_one->unbind(Qt::Key_Space, pause_event_bind);
     pause_button->setEnabled(false);
@@ -34,12 +30,9 @@ void TimerScreenOne::set_up_time_up() {
 
     time_label_fg = "white";
     time_label_font.set_point_size(time_font_size - 15);
-    event_title.set(time_up_text);
-    for (auto [title, time] :
-         {std::pair{title_label, time_label}, std::pair{screentwo->title_label, screentwo->time_label}}) {
-        platform::set_label_colours(title, "red", time_label_fg);
-        platform::set_label_colours(time, "black", "red");
-    }
+    event_title.set(run.time_up_text);
+    timerkit::colour_time_up(title_label, time_label, time_label_fg);
+    timerkit::colour_time_up(screentwo->title_label, screentwo->time_label, time_label_fg);
 
     // A menu still open from before closes: its choices no longer apply.
     add_button->menu()->close();
@@ -49,13 +42,11 @@ void TimerScreenOne::set_up_time_up() {
 }
 
 void TimerScreenOne::time_up() {
-    if (flash_time_up == "Yes") {
-        time_label_fg = time_label_fg == "white" ? "red" : "white";
+    if (timerkit::flash_step(run, time_label_fg)) {
         platform::set_label_colours(title_label, QString(), time_label_fg);
         platform::set_label_colours(screentwo->title_label, QString(), time_label_fg);
     }
-    const QString sign = time_up_sign == "None" ? QString() : time_up_sign;
-    time_str.set(sign + clock_text(time_up_t));
+    time_str.set(timerkit::overrun_text(run, time_up_t));
     time_up_run.arm([this] { platform::run_handler([this] { time_up(); }); });
     time_up_t += 1;
 }

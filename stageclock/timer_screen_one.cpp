@@ -18,14 +18,10 @@
 #include "platform/timer_window.h"
 #include "stageclock/timer_lines.h"
 #include "stageclock/timer_screen_two.h"
+#include "timerkit/settings_table.h"
+#include "timerkit/timer_steps.h"
 
 namespace {
-
-QFont clock_font() {
-    QFont font("Arial");
-    font.setBold(true);
-    return font;
-}
 
 template <typename Button>
 Button* bar_button(QWidget* bar, const QString& text) {
@@ -66,44 +62,23 @@ std::function<void()> handler(std::function<void()> body) {
 
 }  // namespace
 
-TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& schedule,
-                               int screen_width, int screen_height, const QString& selected_theme,
-                               const QString& selected_font, const QString& selected_labels,
-                               const QString& selected_mode, const QString& time_up_text,
-                               const QString& timer_foreground, const QString& flash_time_up,
-                               const QString& time_up_sign, const QString& enable_sound, int sound_begins_int,
-                               const QString& extend_screen, const QString& date, TavrinDb* tavrindb,
-                               MainWindowLink* tavrinwindow)
+TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& event_rows,
+                               const RunSettings& settings, TavrinDb* store, MainWindowLink* main_window)
     : start_event(selected_row),
-      schedule(schedule),
-      screen_width(screen_width),
-      screen_height(screen_height),
-      selected_theme(selected_theme),
-      selected_labels(selected_labels),
-      selected_mode(selected_mode),
-      time_up_text(time_up_text),
-      timer_foreground(timer_foreground),
-      flash_time_up(flash_time_up),
-      time_up_sign(time_up_sign),
-      enable_sound(enable_sound),
-      sound_begins_int(sound_begins_int),
-      extend_screen(extend_screen),
-      date(date),
-      tavrindb(tavrindb),
-      tavrinwindow(tavrinwindow),
+      schedule(event_rows),
+      run(settings),
+      tavrindb(store),
+      tavrinwindow(main_window),
       index(selected_row.sn - 1),
-      schedule_length(schedule.size()),
-      title_label_font(QFont(selected_font)),
-      time_label_font(clock_font()),
-      next_label_font(QFont(selected_font)) {
-    const QIcon icon = platform::program_icon();  // before any window is made
-    timer_one = new platform::TimerWindow;
-    timer_one->setObjectName("timer_one");
-    setParent(timer_one);  // the timer goes with its control window
-    platform::register_program_window(timer_one);
-    timer_one->setWindowTitle("Timer");
-    timer_one->setWindowIcon(icon);
-    timer_one->setGeometry(0, 0, screen_width, screen_height);
+      schedule_length(event_rows.size()),
+      title_label_font(QFont(settings.selected_font)),
+      time_label_font(timerkit::clock_font()),
+      next_label_font(QFont(settings.selected_font)) {
+    // Until the timer belongs to its control window, a failure deletes the
+    // window here; the display window goes with `screentwo`.
+    std::unique_ptr<platform::TimerWindow> window = timerkit::make_control_window("timer_one", "Timer");
+    timer_one = window.get();
+    timer_one->setGeometry(0, 0, run.screen_width, run.screen_height);
 
     timer_one->bind(Qt::Key_Escape, [this] { timer_destroy(); });
     next_event_bind = timer_one->bind(Qt::Key_Right, [this] { next_event(increment); });
@@ -122,7 +97,7 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     title_label_font.bind(title_label);
     time_label_font.bind(time_label);
     next_label_font.bind(next_label);
-    show_timer_lines(title_label, next_label, selected_labels, false);
+    show_timer_lines(title_label, next_label, run.selected_labels, false);
 
     auto* column = new QVBoxLayout(timer_one);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,13 +121,14 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     }
     timer_one->showMaximized();
 
-    screentwo = std::make_unique<TimerScreenTwo>(screen_width, screen_height, selected_font, time_label_font,
-                                                 selected_labels, title_label_font, next_label_font,
-                                                 TimerTexts{event_title, time_str, next_title});
-    if (extend_screen != "disable") screentwo->timer_two->show();
+    screentwo = std::make_unique<TimerScreenTwo>(run.screen_width, run.screen_height, run.selected_font,
+                                                 time_label_font, run.selected_labels, title_label_font,
+                                                 next_label_font, TimerTexts{event_title, time_str, next_title});
+    if (run.extend_screen != setting::disable) screentwo->timer_two->show();
 
     next_event(increment);
     timer_one->activateWindow();
+    timerkit::adopt_control_window(this, std::move(window));
 }
 
 TimerScreenOne::~TimerScreenOne() = default;
@@ -205,6 +181,6 @@ void TimerScreenOne::build_button_bar(QWidget* bar) {
 }
 
 void TimerScreenOne::lay_out_lines(bool time_up_phase) {
-    show_timer_lines(title_label, next_label, selected_labels, time_up_phase);
-    show_timer_lines(screentwo->title_label, screentwo->next_label, selected_labels, time_up_phase);
+    show_timer_lines(title_label, next_label, run.selected_labels, time_up_phase);
+    show_timer_lines(screentwo->title_label, screentwo->next_label, run.selected_labels, time_up_phase);
 }

@@ -18,6 +18,7 @@
 #include "platform/ticker.h"
 #include "platform/timer_window.h"
 #include "stageclock/event_list_row.h"
+#include "timerkit/run_settings.h"
 
 class MainWindowLink;
 class QLabel;
@@ -29,16 +30,13 @@ class TimerScreenTwo;
 
 class TimerScreenOne : public QObject {
   public:
-    // Opens the control window and the display window (hidden when
+    // Opens the control window and the display window (hidden when the run's
     // `extend_screen` is "disable") and starts the event at the position of
-    // `selected_row` in `schedule`. `tavrindb` and `tavrinwindow` are shared
-    // with the main window and must outlive the timer.
-    TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& schedule, int screen_width,
-                   int screen_height, const QString& selected_theme, const QString& selected_font,
-                   const QString& selected_labels, const QString& selected_mode, const QString& time_up_text,
-                   const QString& timer_foreground, const QString& flash_time_up, const QString& time_up_sign,
-                   const QString& enable_sound, int sound_begins_int, const QString& extend_screen,
-                   const QString& date, TavrinDb* tavrindb, MainWindowLink* tavrinwindow);
+    // `selected_row` in `event_rows`. `store` and `main_window` are shared
+    // with the main window and must outlive the timer. Create it with `new`:
+    // a constructor that fails deletes what it built.
+    TimerScreenOne(const EventListRow& selected_row, const QList<EventListRow>& event_rows,
+                   const RunSettings& settings, TavrinDb* store, MainWindowLink* main_window);
     ~TimerScreenOne() override;
 
     // ---- moving between events (moving.cpp) ----
@@ -68,19 +66,7 @@ class TimerScreenOne : public QObject {
     // The run's values, as handed over.
     EventListRow start_event;
     QList<EventListRow> schedule;
-    int screen_width = 0;
-    int screen_height = 0;
-    QString selected_theme;
-    QString selected_labels;
-    QString selected_mode;
-    QString time_up_text;
-    QString timer_foreground;
-    QString flash_time_up;
-    QString time_up_sign;
-    QString enable_sound;
-    int sound_begins_int = 0;
-    QString extend_screen;
-    QString date;
+    const RunSettings run;
     TavrinDb* tavrindb = nullptr;
     MainWindowLink* tavrinwindow = nullptr;
 
@@ -102,7 +88,7 @@ class TimerScreenOne : public QObject {
     bool in_time_up = false;   // the time-up phase of the event on screen
     QString time_label_fg;
     int add_option = 0;
-    int subract_option = 0;
+    int subract_option = 0;  // the name is kept as it is
     QList<int> subtract_time_options;
 
     // The texts and fonts that the labels of both windows share, new for every run.

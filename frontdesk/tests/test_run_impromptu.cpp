@@ -63,15 +63,15 @@ class RunImpromptuTest : public QObject {
         ImpromptuScreenOne* timer = open_timer();
         QVERIFY(timer);
         QVERIFY(run_buttons_disabled(w));
-        QCOMPARE(timer->selected_theme, "#123456");
-        QCOMPARE(timer->timer_foreground, "#FFFFFF");
+        QCOMPARE(timer->run.selected_theme, "#123456");
+        QCOMPARE(timer->run.timer_foreground, "#FFFFFF");
         QCOMPARE(timer->title_label_font.font().family(), "Liberation Mono");
-        QCOMPARE(timer->time_up_text, "OVER");
-        QCOMPARE(timer->flash_time_up, "Yes");
-        QCOMPARE(timer->time_up_sign, "-");
-        QCOMPARE(timer->enable_sound, "Clock Chime");
-        QCOMPARE(timer->sound_begins_int, 30);
-        QCOMPARE(timer->extend_screen, "enable");
+        QCOMPARE(timer->run.time_up_text, "OVER");
+        QCOMPARE(timer->run.flash_time_up, "Yes");
+        QCOMPARE(timer->run.time_up_sign, "-");
+        QCOMPARE(timer->run.enable_sound, "Clock Chime");
+        QCOMPARE(timer->run.sound_begins_int, 30);
+        QCOMPARE(timer->run.extend_screen, "enable");
         QCOMPARE(timer->screentwo->impromptu_two->geometry().x(), w.screen_width);
         QCOMPARE(timer->tavrinwindow, static_cast<MainWindowLink*>(&w));
 

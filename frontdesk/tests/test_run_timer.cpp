@@ -47,7 +47,7 @@ class RunTimerTest : public QObject {
         QCOMPARE(timer->index, 1);
         QCOMPARE(timer->start_event.event_title, "SERMON");
         QCOMPARE(timer->time_str.text(), "30:00");
-        QCOMPARE(timer->date, QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(timer->run.date, QDate::currentDate().toString("dd/MM/yyyy"));
         QCOMPARE(timer->tavrindb, frontdesk::tavrindb);
         QCOMPARE(timer->tavrinwindow, &w);
 

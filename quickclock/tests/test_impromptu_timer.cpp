@@ -43,9 +43,10 @@ struct Run {
     QPointer<QWidget> two;
 
     explicit Run(const Settings& s = {}) {
-        timer = new ImpromptuScreenOne(s.screen_width, 1080, theme, "Liberation Serif", "Count Up", "TIME UP",
-                                       foreground, s.flash_time_up, s.time_up_sign, s.enable_sound,
-                                       s.sound_begins_int, s.extend_screen, &main_window);
+        timer = new ImpromptuScreenOne({s.screen_width, 1080, theme, "Liberation Serif", "Title, Time, Next",
+                                        "Count Up", "TIME UP", foreground, s.flash_time_up, s.time_up_sign,
+                                        s.enable_sound, s.sound_begins_int, s.extend_screen, "15/12/2026"},
+                                       &main_window);
         one = timer->impromptu_one;
         two = timer->screentwo->impromptu_two;
     }
@@ -472,8 +473,9 @@ class ImpromptuTimerTest : public QObject {
         const int windows = QApplication::topLevelWidgets().size();
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
-            new ImpromptuScreenOne(1920, 1080, theme, "Arial", "Count Down", "TIME UP", foreground, "No", "+",
-                                   "None", 10, "enable", &main_window));
+            new ImpromptuScreenOne({1920, 1080, theme, "Arial", "Title, Time, Next", "Count Down", "TIME UP",
+                                    foreground, "No", "+", "None", 10, "enable", "15/12/2026"},
+                                   &main_window));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);

@@ -116,6 +116,9 @@ class TimerClosingTest : public QObject {
         QVERIFY(f.display && f.display->isHidden());
         QCOMPARE(f.link.button_states, QStringList{"active"});
         QCOMPARE(f.records().size(), 1);
+        // The closed window acts on no key while it waits to be deleted.
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_Escape})
+            QVERIFY(!t.timer_one->is_bound(key));
         t.timer_destroy();  // a second close changes nothing
         QCOMPARE(f.link.button_states, QStringList{"active"});
         QCOMPARE(f.records().size(), 1);

@@ -1,10 +1,13 @@
 // Building a run: the two windows, the layouts of the timer display setting,
 // the font sizes measured from the label widths, and the button bar.
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "stageclock/tests/timer_fixture.h"
 
@@ -166,6 +169,19 @@ class TimerConstructionTest : public QObject {
         QVERIFY(t.timer_exists);
         QCOMPARE(display->focusPolicy(), Qt::NoFocus);
         QVERIFY(display->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    }
+
+    void a_constructor_that_fails_leaves_no_window() {
+        TimerFixture f;
+        QTemporaryDir empty;  // no "logo.ico"
+        const QString program = QDir::currentPath();
+        QDir::setCurrent(empty.path());
+        const int windows = QApplication::topLevelWidgets().size();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.start(rows_of({{"A", 5}})));
+        QDir::setCurrent(program);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QVERIFY(f.link.button_states.isEmpty());
     }
 };
 

@@ -20,24 +20,14 @@
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/run_settings.h"
 
 // The settings a run is started with; each test changes what it needs.
-struct RunSettings {
-    int screen_width = 1920;
-    int screen_height = 1080;
-    QString selected_theme = "#000000";
-    QString selected_font = "Liberation Serif";
-    QString selected_labels = "Title, Time, Next";
-    QString selected_mode = "Count Down";
-    QString time_up_text = "Time Up";
-    QString timer_foreground = "#FFFFFF";
-    QString flash_time_up = "No";
-    QString time_up_sign = "+";
-    QString enable_sound = "None";
-    int sound_begins_int = 10;
-    QString extend_screen = "enable";
-    QString date = "15/12/2026";
-};
+inline RunSettings test_run_settings() {
+    return {1920,          1080,   "#000000", "Liberation Serif", "Title, Time, Next", "Count Down",
+            "Time Up",     "#FFFFFF", "No",   "+",                "None",              10,
+            "enable",      "15/12/2026"};
+}
 
 // Rows as the main window lists them: positions from 0, store ids from 101.
 inline QList<EventListRow> rows_of(std::initializer_list<std::pair<const char*, int>> events) {
@@ -63,7 +53,7 @@ struct TimerFixture {
     std::unique_ptr<FakeForegroundTitle> foreground = std::make_unique<FakeForegroundTitle>("Tavrin");
     std::unique_ptr<TavrinDb> db;
     FakeMainWindowLink link;
-    RunSettings settings;
+    RunSettings settings = test_run_settings();
     QPointer<QWidget> control;  // the running timer's control window
     QPointer<QWidget> display;
 
@@ -79,11 +69,7 @@ struct TimerFixture {
         const EventListRow selected = position >= 0 && position < rows.size()
                                           ? rows.at(position)
                                           : EventListRow{position, 999, "GONE", 1};
-        const RunSettings& s = settings;
-        auto* timer = new TimerScreenOne(selected, rows, s.screen_width, s.screen_height, s.selected_theme,
-                                         s.selected_font, s.selected_labels, s.selected_mode, s.time_up_text,
-                                         s.timer_foreground, s.flash_time_up, s.time_up_sign, s.enable_sound,
-                                         s.sound_begins_int, s.extend_screen, s.date, db.get(), &link);
+        auto* timer = new TimerScreenOne(selected, rows, settings, db.get(), &link);
         control = timer->timer_one;
         display = timer->screentwo->timer_two;
         return *timer;
