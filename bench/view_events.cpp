@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
                window.view_events();
                window.event_list->viewport()->repaint();
            }));
-    report("store read alone", measure([&] { (void)frontdesk::tavrindb->view("uncategorized"); }));
+    report("store read alone", measure([&] { (void)fixture.db->view("uncategorized"); }));
     return 0;
 }

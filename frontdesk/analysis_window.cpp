@@ -13,9 +13,11 @@
 #include <limits>
 
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/clock_text.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -31,15 +33,12 @@ qint64 add_seconds(qint64 total, qint64 seconds) {
     return sum;
 }
 
-// Appends a row to the table; "even" rows are shaded silver, "odd" rows keep
-// the table's own background. The tag is kept on the row for the tests.
-void append_row(QTreeWidget* table, const QStringList& values, bool even) {
+// Appends the row at `position` to the table, its title left and its times centred.
+void append_row(QTreeWidget* table, const QStringList& values, qsizetype position) {
     auto* item = new QTreeWidgetItem(table, values);
-    item->setData(0, Qt::UserRole, even ? QStringLiteral("even") : QStringLiteral("odd"));
-    for (int column = 0; column < table->columnCount(); ++column) {
+    for (int column = 0; column < table->columnCount(); ++column)
         item->setTextAlignment(column, column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        if (even) item->setBackground(column, QBrush(QColor("#C0C0C0")));
-    }
+    frontdesk::shade_row(item, position);
 }
 
 QTreeWidget* make_table(QWidget* parent) {
@@ -61,12 +60,7 @@ QTreeWidget* make_table(QWidget* parent) {
         table->setColumnWidth(column, column_widths[column]);
         width += column_widths[column];
     }
-    // Ten rows high, measured on a row of the table's own font.
-    append_row(table, {"0", "00:00", "00:00", "00:00"}, false);
-    const int row_height = table->sizeHintForRow(0);
-    table->clear();
-    table->setFixedSize(width + 2 * table->frameWidth(),
-                        header->sizeHint().height() + table_rows * row_height + 2 * table->frameWidth());
+    table->setFixedSize(width + 2 * table->frameWidth(), frontdesk::height_of_rows(table, table_rows));
     return table;
 }
 
@@ -107,9 +101,9 @@ void TavrinWindow::tavrin_analysis() {
         // below raises nothing.
         QObject::connect(analysis_date_list, &QComboBox::activated, analysis_window,
                          [this] { guarded([this] { process_analysis(); }); });
-        analysis_date_options = QStringList{"None"};
-        analysis_date_list->addItem("None");
-        QList<QString> dates = frontdesk::tavrindb->load_dates();
+        analysis_date_options = QStringList{setting::none};
+        analysis_date_list->addItem(setting::none);
+        QList<QString> dates = tavrindb->load_dates();
         std::reverse(dates.begin(), dates.end());
         analysis_date_options += dates;
         analysis_date_list->addItems(dates);
@@ -120,19 +114,19 @@ void TavrinWindow::tavrin_analysis() {
 void TavrinWindow::process_analysis() {
     if (!analysis_list || !analysis_date_list) return;
     const QString date = analysis_date_list->currentText();
-    if (date == "None") return;
+    if (date == setting::none) return;
 
     qint64 total_given = 0;
     qint64 total_used = 0;
     qint64 total_extra = 0;
     analysis_list->clear();
-    const QList<AnalysisRow> records = frontdesk::tavrindb->view_analysis(date);
+    const QList<AnalysisRow> records = tavrindb->view_analysis(date);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const AnalysisRow& record = records.at(i);
         append_row(analysis_list,
                    {record.title, clock_text(record.time_given), clock_text(record.time_used),
                     clock_text(record.extra_time)},
-                   i % 2 == 0);
+                   i);
         total_given = add_seconds(total_given, record.time_given);
         total_used = add_seconds(total_used, record.time_used);
         total_extra = add_seconds(total_extra, record.extra_time);
@@ -141,5 +135,5 @@ void TavrinWindow::process_analysis() {
     if (records.isEmpty()) return;
     append_row(analysis_list,
                {"TOTAL", clock_text(total_given), clock_text(total_used), clock_text(total_extra)},
-               records.size() % 2 == 0);
+               records.size());
 }

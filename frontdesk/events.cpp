@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/entry_limit.h"
@@ -50,23 +51,20 @@ qint64 entered_minutes(const QLineEdit* time_entry) {
 
 void TavrinWindow::view_events() {
     // The store is read first: a failed read leaves the list and the entries as they were.
-    QList<EventRow> records = frontdesk::tavrindb->view(selected_category);
+    QList<EventRow> records = tavrindb->view(selected_category);
     event_list->clear();
     title_entry->clear();
     time_entry->clear();
     events_from_db = std::move(records);
 
-    const QBrush silver(QColor("#C0C0C0"));
     QList<QTreeWidgetItem*> items;
     items.reserve(events_from_db.size());
     for (qsizetype i = 0; i < events_from_db.size(); ++i) {
         const EventRow& record = events_from_db.at(i);
         auto* item = new QTreeWidgetItem(QStringList{QString::number(i), QString::number(record.id),
                                                      record.title, QString::number(record.time)});
-        for (int column = 0; column < 4; ++column) {
-            item->setTextAlignment(column, Qt::AlignCenter);
-            if (i % 2 == 0) item->setBackground(column, silver);  // the tag "even"
-        }
+        for (int column = 0; column < 4; ++column) item->setTextAlignment(column, Qt::AlignCenter);
+        frontdesk::shade_row(item, i);
         items.append(item);
     }
     event_list->addTopLevelItems(items);
@@ -93,7 +91,7 @@ void TavrinWindow::add_event() {
             title_entry->setFocus();
             return;
         }
-        frontdesk::tavrindb->add(title.toUpper(), entered_minutes(time_entry), selected_category);
+        tavrindb->add(title.toUpper(), entered_minutes(time_entry), selected_category);
         title_entry->clear();
         time_entry->clear();
         view_events();
@@ -128,7 +126,7 @@ void TavrinWindow::update_event() {
             return;
         }
         if (title_entry->text().isEmpty() || time_entry->text().isEmpty()) return;
-        frontdesk::tavrindb->update(db_id, title_entry->text().toUpper(), entered_minutes(time_entry));
+        tavrindb->update(db_id, title_entry->text().toUpper(), entered_minutes(time_entry));
         view_events();
         Prompter::instance().information(window1, "Update", "Event Updated");
     });
@@ -141,7 +139,7 @@ void TavrinWindow::delete_event() {
             return;
         }
         if (!Prompter::instance().ask_yes_no(window1, "Delete", "Really want to delete the event?")) return;
-        frontdesk::tavrindb->delete_(db_id);
+        tavrindb->delete_(db_id);
         drop_selection();
         view_events();
     });

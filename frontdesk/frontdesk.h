@@ -1,9 +1,5 @@
-// frontdesk's module-level constants and objects, and the start-up sequence.
+// frontdesk's module-level constants and the start-up sequence.
 #pragma once
-
-class TavrinDb;
-class TavrinWindow;
-class RootWindow;
 
 namespace frontdesk {
 
@@ -16,14 +12,9 @@ inline constexpr const char* file2 = "tavrindb.db";
 inline constexpr const char* folder1 = "sound_files";
 inline constexpr const char* MUTEX_NAME = "NORVATH DEVELOPMENT TAVRIN APP";
 
-// The three process-wide objects, set once by the start-up sequence.
-extern TavrinDb* tavrindb;
-extern RootWindow* window1;
-extern TavrinWindow* tavrinwindow;
-
 // The start-up sequence: marks the data files, refuses a second instance,
-// creates the store, the root window and the main window and runs the event
-// loop. Returns the process's exit status: 0 after a normal end or a refused
+// creates the store, the root window and the main window (handing the store to
+// it) and runs the event loop; the three live in this sequence alone. Returns the process's exit status: 0 after a normal end or a refused
 // second start, non-zero when the start-up failed.
 int startup(int& argc, char** argv);
 

@@ -9,10 +9,12 @@
 
 #include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -20,14 +22,6 @@ namespace {
 // the keys: the list's current row, which only such a choice sets.
 QTreeWidgetItem* chosen_row(const QTreeWidget* category_list) {
     return category_list ? category_list->currentItem() : nullptr;
-}
-
-// The height of `rows` rows of `list` below its headings.
-int height_of_rows(QTreeWidget* list, int rows) {
-    auto* probe = new QTreeWidgetItem(list, {QStringLiteral("0")});
-    const int row_height = list->sizeHintForRow(0);
-    delete probe;
-    return list->header()->sizeHint().height() + rows * row_height + 2 * list->frameWidth();
 }
 
 }  // namespace
@@ -49,7 +43,7 @@ void TavrinWindow::open_schedule() {
         category_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         category_list->header()->setMinimumSectionSize(0);
         category_list->setColumnWidth(0, 150);
-        category_list->setFixedHeight(height_of_rows(category_list, 6));
+        category_list->setFixedHeight(frontdesk::height_of_rows(category_list, 6));
         column->addSpacing(10);
         auto* list_row = new QHBoxLayout;
         list_row->setContentsMargins(10, 0, 10, 0);
@@ -84,13 +78,10 @@ void TavrinWindow::open_schedule() {
 }
 
 void TavrinWindow::load_schedule() {
-    const QList<QString> db_categories = frontdesk::tavrindb->load_categories();
-    const QBrush silver(QColor("#C0C0C0"));
+    const QList<QString> db_categories = tavrindb->load_categories();
     for (int i = 0; i < db_categories.size(); ++i) {
         auto* row = new QTreeWidgetItem({db_categories.at(i)});
-        const bool even = i % 2 == 0;
-        row->setData(0, Qt::UserRole, even ? "even" : "odd");  // the row's tag
-        if (even) row->setBackground(0, silver);
+        frontdesk::shade_row(row, i);
         category_list->addTopLevelItem(row);
     }
 }
@@ -120,10 +111,10 @@ void TavrinWindow::delete_category() {
         if (!Prompter::instance().ask_yes_no(open_schedule_window, "Delete",
                                              "'Really want to delete Schedule?'"))
             return;
-        frontdesk::tavrindb->delete_category(name);
+        tavrindb->delete_category(name);
         // The main list follows only when it showed the deleted schedule.
         if (name == selected_category) {
-            selected_category = "uncategorized";
+            selected_category = setting::uncategorized;
             view_events();
         }
         Prompter::instance().information(open_schedule_window, "Delete", "Schedule Deleted");

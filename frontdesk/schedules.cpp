@@ -13,12 +13,13 @@
 #include "platform/entry_limit.h"
 #include "platform/program_windows.h"
 #include "platform/prompter.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
 // The working list has rows that no schedule holds yet.
 bool unsaved_working_list(const TavrinWindow& window) {
-    return window.event_list_has_content() && window.selected_category == "uncategorized";
+    return window.event_list_has_content() && window.selected_category == setting::uncategorized;
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ void TavrinWindow::clear_entries() {
     event_list->clear();
     title_entry->clear();
     time_entry->clear();
-    selected_category = "uncategorized";
+    selected_category = setting::uncategorized;
     drop_selection();
     title_entry->setFocus();
 }
@@ -104,7 +105,7 @@ void TavrinWindow::validate_save() {
         const QString name = save_schedule_entry->text().toLower();
         // "uncategorized" is the working list itself: saving under it would
         // report a saved schedule while the list stays unsaved.
-        if (name.toUcs4().size() < 2 || name == "uncategorized") {
+        if (name.toUcs4().size() < 2 || name == setting::uncategorized) {
             Prompter::instance().information(save_window, "Error", "Please enter a name for the schedule");
             if (save_schedule_entry) save_schedule_entry->setFocus();
             return;
@@ -112,7 +113,7 @@ void TavrinWindow::validate_save() {
         QList<qint64> ids;
         for (const EventListRow& row : event_list_rows()) ids.append(row.db_id);
         // All or nothing: a failure part-way leaves every event where it was.
-        frontdesk::tavrindb->save_all(name, ids);
+        tavrindb->save_all(name, ids);
         Prompter::instance().information(save_window, "Save", "Schedule Saved");
         if (save_window) save_window->close();
         selected_category = name;

@@ -10,6 +10,7 @@
 #include "frontdesk/tavrin_window.h"
 #include "platform/entry_limit.h"
 #include "platform/sound_player.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void store_choice(TavrinWindow& window, const QComboBox* box, QString& attribute
     window.guarded([&] {
         attribute = box->currentText();
         if (extra_step) extra_step();
-        frontdesk::tavrindb->update_settings(QString::fromLatin1(key), attribute);
+        window.tavrindb->update_settings(QString::fromLatin1(key), attribute);
     });
 }
 
@@ -64,22 +65,15 @@ void TavrinWindow::extend_screen_setting() {
 }
 
 void TavrinWindow::sound_begins_to_int() {
-    if (sound_begins == "Last 5 Seconds")
-        sound_begins_int = 5;
-    else if (sound_begins == "Last 10 Seconds")
-        sound_begins_int = 10;
-    else if (sound_begins == "Last 30 Seconds")
-        sound_begins_int = 30;
-    else
-        sound_begins_int = 60;
+    sound_begins_int = setting::lead_time_seconds(sound_begins);
 }
 
 void TavrinWindow::set_time_up_lenght() { platform::limit_length(time_up_text_option, time_up_text_limit); }
 
 void TavrinWindow::time_up_text_setting() {
     time_up_text = time_up_text_option->text().toUpper();
-    if (time_up_text.isEmpty()) time_up_text = "TIME UP";
-    frontdesk::tavrindb->update_settings("time_up_text", time_up_text);
+    if (time_up_text.isEmpty()) time_up_text = setting::empty_time_up_text;
+    tavrindb->update_settings("time_up_text", time_up_text);
 }
 
 void TavrinWindow::destroy_settings_window() {

@@ -20,6 +20,7 @@
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/font_families.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -176,14 +177,13 @@ void TavrinWindow::tavrin_settings() {
     settings_window = window;
     window->setObjectName("settings_window");
 
-    labels_option_display_options = {"Title, Time, Next", "Title and Time", "Time and Next",
-                                     "Time Only - Fullscreen"};
-    mode_option_display_options = {"Count Down", "Count Up"};
-    flash_time_up_options = {"Yes", "No"};
-    time_up_sign_options = {"None", "+", "-"};
-    enable_sound_options = {"None", "Bubble Gum", "Clock Chime", "Tick Tock", "Ticking Clock"};
-    sound_begins_options = {"Last 5 Seconds", "Last 10 Seconds", "Last 30 Seconds", "Last 60 Seconds"};
-    extend_screen_options = {"enable", "disable"};
+    labels_option_display_options = setting::labels_options();
+    mode_option_display_options = setting::mode_options();
+    flash_time_up_options = setting::flash_time_up_options();
+    time_up_sign_options = setting::time_up_sign_options();
+    enable_sound_options = setting::enable_sound_options();
+    sound_begins_options = setting::sound_begins_options();
+    extend_screen_options = setting::extend_screen_options();
     available_system_fonts = FontFamilies::instance().families();
     std::sort(available_system_fonts.begin(), available_system_fonts.end());
 

@@ -17,13 +17,17 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QValidator>
+#include <array>
 #include <stdexcept>
 
 #include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
+#include "platform/timer_window.h"
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -80,18 +84,15 @@ class MinutesValidator : public QValidator {
 
 }  // namespace
 
-TavrinWindow::TavrinWindow(RootWindow* window) : window1(window) {
+TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store) : window1(window), tavrindb(&store) {
     window1->hide();
 
-    const QString icon_file = QString::fromLatin1(frontdesk::file1);
-    QIcon icon(icon_file);
-    if (!QFile::exists(icon_file) || icon.isNull())
-        throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
+    const QIcon icon = platform::program_icon();
     window1->setWindowTitle(QString::fromLatin1(frontdesk::APP_NAME));
     window1->setWindowIcon(icon);
 
     selected_row.reset();
-    selected_category = "uncategorized";
+    selected_category = setting::uncategorized;
 
     // The menu bar. Ctrl+S and Ctrl+O work with and without Shift (Caps Lock
     // changes no modifier); the menu shows the first key of each entry.
@@ -158,12 +159,8 @@ TavrinWindow::TavrinWindow(RootWindow* window) : window1(window) {
     event_list->setColumnWidth(2, 250);
     event_list->setColumnWidth(3, 100);
     event_list->setColumnHidden(1, true);
-    event_list->addTopLevelItem(new QTreeWidgetItem(QStringList{"0", "0", "0", "0"}));
-    const int row_height = event_list->sizeHintForRow(0);
-    event_list->clear();
-    event_list->setFixedSize(
-        50 + 250 + 100 + 2 * event_list->frameWidth(),
-        event_list->header()->sizeHint().height() + 10 * row_height + 2 * event_list->frameWidth());
+    event_list->setFixedSize(50 + 250 + 100 + 2 * event_list->frameWidth(),
+                             frontdesk::height_of_rows(event_list, 10));
     list->on_release = [this] { get_selected_row(); };
     list->on_double_click = [this](int y) { load_entries(y); };
     place(grid, event_list, 2, 0, {5, 0, 5, 0}, 6, 3);
@@ -241,12 +238,16 @@ void TavrinWindow::column_adjustment(QHeaderView* header) {
     header->setSectionsClickable(false);
 }
 
+std::array<QString*, setting::count> TavrinWindow::settings_attributes() {
+    return {&selected_theme, &timer_foreground, &selected_font, &selected_labels,
+            &selected_mode,  &time_up_text,     &flash_time_up, &enable_sound,
+            &sound_begins,   &extend_screen,    &time_up_sign};
+}
+
 void TavrinWindow::load_settings() {
-    const QList<SettingsRow> rows = frontdesk::tavrindb->view_settings();
-    QString* const attributes[] = {&selected_theme, &timer_foreground, &selected_font, &selected_labels,
-                                   &selected_mode,  &time_up_text,     &flash_time_up, &enable_sound,
-                                   &sound_begins,   &extend_screen,    &time_up_sign};
-    for (int position = 0; position < 11; ++position) {
+    const QList<SettingsRow> rows = tavrindb->view_settings();
+    const std::array<QString*, setting::count> attributes = settings_attributes();
+    for (int position = 0; position < setting::count; ++position) {
         if (position >= rows.size())
             throw std::runtime_error("The settings table holds " + std::to_string(rows.size()) +
                                      " rows; the program needs eleven");

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "stageclock/event_list_row.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/settings_table.h"
 
 class QComboBox;
 class QDialog;
@@ -29,8 +31,9 @@ class RootWindow;
 class TavrinWindow : public MainWindowLink {
 public:
     // Builds the main window into `window`, shows it, loads the settings and
-    // the working list. Throws on a failure that must end the start-up.
-    explicit TavrinWindow(RootWindow* window);
+    // the working list from `store`, which must outlive it. Throws on a failure
+    // that must end the start-up.
+    TavrinWindow(RootWindow* window, TavrinDb& store);
     ~TavrinWindow() override;
     TavrinWindow(const TavrinWindow&) = delete;
     TavrinWindow& operator=(const TavrinWindow&) = delete;
@@ -45,6 +48,7 @@ public:
 
     // ---- main window (tavrin_window.cpp, events.cpp) ----
     RootWindow* window1 = nullptr;
+    TavrinDb* tavrindb = nullptr;  // the store, handed over by the start-up
     std::optional<EventListRow> selected_row;
     qint64 db_id = 0;
     QString selected_category;
@@ -71,6 +75,8 @@ public:
     QString extend_screen;
     QString time_up_sign;
     int sound_begins_int = 60;
+    // The eleven settings' attributes in store order (the order of setting::keys).
+    std::array<QString*, setting::count> settings_attributes();
 
     void load_settings();
     void view_events();

@@ -33,7 +33,7 @@ void TavrinWindow::run_timer() {
                              item->text(3).toLongLong()});
         }
         // The timer lives on through its windows; the main window keeps no handle.
-        new TimerScreenOne(*selected_row, schedule, run_settings(), frontdesk::tavrindb, this);
+        new TimerScreenOne(*selected_row, schedule, run_settings(), tavrindb, this);
         run_button_state("disabled");
     });
 }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/timer_label.h"
+#include "timerkit/settings_table.h"
 
 TimerLines build_timer_lines(QWidget* window) {
     TimerLines lines;
@@ -30,11 +31,11 @@ void show_timer_lines(QLabel* title_label, QLabel* next_label, const QString& se
                       bool time_up_phase) {
     bool title = time_up_phase;
     bool next = false;
-    if (selected_labels == "Title, Time, Next") {
+    if (selected_labels == setting::title_time_next) {
         title = next = true;
-    } else if (selected_labels == "Title and Time") {
+    } else if (selected_labels == setting::title_and_time) {
         title = true;
-    } else if (selected_labels == "Time and Next") {
+    } else if (selected_labels == setting::time_and_next) {
         next = true;
     }
     title_label->setVisible(title);

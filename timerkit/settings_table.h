@@ -71,13 +71,13 @@ inline int lead_time_seconds(const QString& sound_begins) {
 }
 
 // The option lists of the Settings window's drop-down lists, in list order.
-inline QStringList labels_options() {
-    return {title_time_next, title_and_time, time_and_next, time_only};
-}
+inline QStringList labels_options() { return {title_time_next, title_and_time, time_and_next, time_only}; }
 inline QStringList mode_options() { return {count_down, count_up}; }
 inline QStringList flash_time_up_options() { return {yes, no}; }
 inline QStringList time_up_sign_options() { return {none, plus, minus}; }
-inline QStringList enable_sound_options() { return {none, bubble_gum, clock_chime, tick_tock, ticking_clock}; }
+inline QStringList enable_sound_options() {
+    return {none, bubble_gum, clock_chime, tick_tock, ticking_clock};
+}
 inline QStringList sound_begins_options() {
     QStringList options;
     for (const LeadTime& lead : lead_times) options << lead.text;

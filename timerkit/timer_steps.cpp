@@ -25,7 +25,8 @@ void play_sound(const QString& enable_sound) {
 }
 
 void sound_of_last_seconds(const RunSettings& run, qint64 seconds_left) {
-    if (run.enable_sound != setting::none && seconds_left <= run.sound_begins_int) play_sound(run.enable_sound);
+    if (run.enable_sound != setting::none && seconds_left <= run.sound_begins_int)
+        play_sound(run.enable_sound);
 }
 
 void notify_time_up(const QString& own_title, const QString& message, std::optional<int> timeout_s) {

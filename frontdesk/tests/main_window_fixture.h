@@ -1,6 +1,6 @@
 // A main window on a store in temporary folders, for the frontdesk tests: a
 // program folder holding the built template and icon, a per-user data root,
-// the module-level store, the root window and TavrinWindow, and a scripted
+// the store, the root window and TavrinWindow, and a scripted
 // prompter that answers its boxes.
 #pragma once
 
@@ -31,20 +31,14 @@ struct MainWindowFixture {
     // or change settings rows).
     explicit MainWindowFixture(const std::function<void(TavrinDb&)>& setup = {}) {
         db = std::make_unique<TavrinDb>();
-        frontdesk::tavrindb = db.get();
         if (setup) setup(*db);
         root = new RootWindow;
-        frontdesk::window1 = root;
-        window = std::make_unique<TavrinWindow>(root);
-        frontdesk::tavrinwindow = window.get();
+        window = std::make_unique<TavrinWindow>(root, *db);
     }
 
     ~MainWindowFixture() {
-        frontdesk::tavrinwindow = nullptr;
         window.reset();
         delete root;
-        frontdesk::window1 = nullptr;
-        frontdesk::tavrindb = nullptr;
         db.reset();
     }
 

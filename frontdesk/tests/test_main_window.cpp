@@ -277,7 +277,7 @@ class TestMainWindow : public QObject {
         MainWindowFixture::run_sql(*f.db, sql.toUtf8().constData());
         auto* root = new RootWindow;
         try {
-            TavrinWindow second(root);
+            TavrinWindow second(root, *f.db);
             QFAIL("the main window was built");
         } catch (const std::exception& failure) {
             QVERIFY2(QString(failure.what()).contains(message), failure.what());

@@ -48,7 +48,7 @@ class RunTimerTest : public QObject {
         QCOMPARE(timer->start_event.event_title, "SERMON");
         QCOMPARE(timer->time_str.text(), "30:00");
         QCOMPARE(timer->run.date, QDate::currentDate().toString("dd/MM/yyyy"));
-        QCOMPARE(timer->tavrindb, frontdesk::tavrindb);
+        QCOMPARE(timer->tavrindb, f.db.get());
         QCOMPARE(timer->tavrinwindow, &w);
 
         QTest::keyClick(timer->timer_one, Qt::Key_Escape);

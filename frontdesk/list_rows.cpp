@@ -1,0 +1,27 @@
+#include "frontdesk/list_rows.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace frontdesk {
+
+int height_of_rows(QTreeWidget* list, int rows) {
+    QStringList zeros;
+    for (int column = 0; column < list->columnCount(); ++column) zeros << QStringLiteral("0");
+    auto* probe = new QTreeWidgetItem(list, zeros);
+    const int row_height = list->sizeHintForRow(0);
+    delete probe;
+    return list->header()->sizeHint().height() + rows * row_height + 2 * list->frameWidth();
+}
+
+void shade_row(QTreeWidgetItem* item, long long position) {
+    const bool even = position % 2 == 0;
+    item->setData(0, Qt::UserRole, even ? QStringLiteral("even") : QStringLiteral("odd"));
+    if (!even) return;
+    const QBrush silver(QColor("#C0C0C0"));
+    for (int column = 0; column < item->columnCount(); ++column) item->setBackground(column, silver);
+}
+
+}  // namespace frontdesk
