@@ -31,21 +31,21 @@ QFont clock_font() {
 
 }  // namespace
 
-ImpromptuScreenOne::ImpromptuScreenOne(int screen_width, int screen_height, const QString& selected_theme,
+ImpromptuScreenOne::ImpromptuScreenOne(int screen_width, int screen_height, const QString& selected_theme_arg,
                                        const QString& selected_font, const QString& /*selected_mode*/,
-                                       const QString& time_up_text, const QString& timer_foreground,
-                                       const QString& flash_time_up, const QString& time_up_sign,
-                                       const QString& enable_sound, int sound_begins_int,
-                                       const QString& extend_screen, MainWindowLink* tavrinwindow)
-    : tavrinwindow(tavrinwindow),
-      flash_time_up(flash_time_up),
-      time_up_sign(time_up_sign),
-      enable_sound(enable_sound),
-      sound_begins_int(sound_begins_int),
-      extend_screen(extend_screen),
-      timer_foreground(timer_foreground),
-      selected_theme(selected_theme),
-      time_up_text(time_up_text),
+                                       const QString& time_up_text_arg, const QString& timer_foreground_arg,
+                                       const QString& flash_time_up_arg, const QString& time_up_sign_arg,
+                                       const QString& enable_sound_arg, int sound_begins_int_arg,
+                                       const QString& extend_screen_arg, MainWindowLink* tavrinwindow_arg)
+    : tavrinwindow(tavrinwindow_arg),
+      flash_time_up(flash_time_up_arg),
+      time_up_sign(time_up_sign_arg),
+      enable_sound(enable_sound_arg),
+      sound_begins_int(sound_begins_int_arg),
+      extend_screen(extend_screen_arg),
+      timer_foreground(timer_foreground_arg),
+      selected_theme(selected_theme_arg),
+      time_up_text(time_up_text_arg),
       title_label_font(QFont(selected_font)),
       time_label_font(clock_font()) {
     // Until the object belongs to its control window, a failure deletes the

@@ -6,7 +6,7 @@
 class FakeFontFamilies : public FontFamilies {
   public:
     // Installs itself as the program-wide source for its lifetime.
-    explicit FakeFontFamilies(const QStringList& names = {}) : names(names) {
+    explicit FakeFontFamilies(const QStringList& installed = {}) : names(installed) {
         FontFamilies::set_instance(this);
     }
     ~FakeFontFamilies() override { FontFamilies::set_instance(nullptr); }
