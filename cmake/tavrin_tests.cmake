@@ -1,3 +1,39 @@
+# Test labels: every unit test carries `unit`, every end-to-end script `e2e`.
+# A test source or script adds labels and resource locks with comment lines of
+# its own, read here at configure time:
+#
+#   // labels: real-service        (C++ test source)
+#   # labels: real-service         (tests/e2e/*.sh)
+#   # resource-lock: NAME          (tests that share NAME never run at once)
+#
+# `real-service` marks the tests that start a real session bus or sound server
+# (ctest -L real-service runs them, -LE real-service leaves them out). Each
+# test starts its own display, bus or sound server, so none needs a lock today.
+
+# tavrin_test_properties(<test> <file> <default label>): labels and locks of
+# the test from its file's comment lines.
+function(tavrin_test_properties test file default_label)
+  file(STRINGS ${file} lines REGEX "^(//|#)[ \t]*(labels|resource-lock):")
+  set(labels ${default_label})
+  set(locks)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(//|#)[ \t]*labels:(.*)$")
+      separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_2}")
+      list(APPEND labels ${more})
+    elseif(line MATCHES "^(//|#)[ \t]*resource-lock:(.*)$")
+      separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_2}")
+      list(APPEND locks ${more})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES labels)
+  set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+  if(locks)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+  # An edited label line takes effect at the next build.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+endfunction()
+
 # tavrin_add_unit_tests(<library> [LIBS extra...])
 # Every tests/*.cpp beside the calling CMakeLists.txt becomes one test
 # executable, linked to <library> and QtTest, run offscreen under CTest.
@@ -17,6 +53,7 @@ function(tavrin_add_unit_tests library)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       TIMEOUT 120)
+    tavrin_test_properties(${name} ${source} unit)
   endforeach()
 endfunction()
 
@@ -30,4 +67,5 @@ function(tavrin_add_script_test name script)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 300)
+  tavrin_test_properties(${name} ${script} e2e)
 endfunction()

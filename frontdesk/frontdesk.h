@@ -1,10 +1,12 @@
 // frontdesk's module-level constants and the start-up sequence.
 #pragma once
 
+#include "tavrin_version.h"
+
 namespace frontdesk {
 
 inline constexpr const char* APP_NAME = "Tavrin";
-inline constexpr const char* APP_VERSION = "2.0.0";
+inline constexpr const char* APP_VERSION = TAVRIN_VERSION;
 inline constexpr const char* COMPANY_NAME = "Norvath Development";
 inline constexpr unsigned long HIDE_ATTRIBUTE = 2;
 inline constexpr const char* file1 = "logo.ico";

@@ -4,7 +4,7 @@ set -euo pipefail
 TAVRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages needed to build and run the program.
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
                 libsqlite3-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
 # Further packages the tests need: a display server, a bus, a sound server and
 # the tools that look at what the program did.
@@ -27,8 +27,17 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build_preset NAME: configures and builds one CMake preset.
+# build_preset NAME: configures and builds one CMake preset. The build
+# re-runs the configure step itself when a CMakeLists.txt changed, so the
+# preset is configured only for a new build folder, a changed CMakePresets.json
+# or a folder made by another generator. TAVRIN_JOBS caps the parallel jobs.
 build_preset() {
-    local preset="$1"
-    (cd "$TAVRIN_ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j"$(nproc)")
+    local preset="$1" dir="$TAVRIN_ROOT/build/$1" fresh=()
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+        fresh=(--fresh)
+    fi
+    if [ ${#fresh[@]} -gt 0 ] || [ ! -f "$dir/build.ninja" ] || [ "$TAVRIN_ROOT/CMakePresets.json" -nt "$dir/CMakeCache.txt" ]; then
+        (cd "$TAVRIN_ROOT" && cmake --preset "$preset" "${fresh[@]}" >/dev/null)
+    fi
+    (cd "$TAVRIN_ROOT" && cmake --build --preset "$preset" -j"${TAVRIN_JOBS:-$(nproc)}")
 }

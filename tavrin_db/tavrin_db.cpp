@@ -26,7 +26,8 @@ public:
                 rc = sqlite3_bind_int64(stmt_, index, *number);
             } else {
                 const QByteArray text = std::get<QString>(value).toUtf8();
-                rc = sqlite3_bind_text(stmt_, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text64(stmt_, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
             }
             if (rc != SQLITE_OK) fail();
             ++index;

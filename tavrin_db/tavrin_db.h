@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tavrin_version.h"
+
 struct sqlite3;
 
 // A failure of the store, carrying SQLite's message.
@@ -44,7 +46,7 @@ struct SettingsRow {
 class TavrinDb {
 public:
     // The per-user folder's name inside the data root, and the database's.
-    static constexpr const char* folder_name = "tavrin V2.0.0";
+    static constexpr const char* folder_name = "tavrin V" TAVRIN_VERSION;
     static constexpr const char* database_name = "tavrindb.db";
     // The template, relative to the working folder (the program folder).
     static constexpr const char* template_name = "tavrindb.db";

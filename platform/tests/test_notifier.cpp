@@ -1,5 +1,6 @@
 // The desktop notification over a real session bus of the test's own, with a
 // notification service that records what reaches it.
+// labels: real-service
 #include <QDBusConnection>
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,5 +1,6 @@
 // Sound playback through a real audio server: a PulseAudio server of the
 // test's own with a null sink, whose monitor is recorded and measured.
+// labels: real-service
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -470,7 +470,7 @@ class ImpromptuTimerTest : public QObject {
         const QString program = QDir::currentPath();
         QDir::setCurrent(empty.path());
         FakeMainWindowLink main_window;
-        const int windows = QApplication::topLevelWidgets().size();
+        const qsizetype windows = QApplication::topLevelWidgets().size();
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
             new ImpromptuScreenOne({1920, 1080, theme, "Arial", "Title, Time, Next", "Count Down", "TIME UP",

@@ -176,7 +176,7 @@ class TimerConstructionTest : public QObject {
         QTemporaryDir empty;  // no "logo.ico"
         const QString program = QDir::currentPath();
         QDir::setCurrent(empty.path());
-        const int windows = QApplication::topLevelWidgets().size();
+        const qsizetype windows = QApplication::topLevelWidgets().size();
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.start(rows_of({{"A", 5}})));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

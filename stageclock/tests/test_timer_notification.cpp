@@ -1,6 +1,7 @@
 // The time-up notification of the real program path: the timer's call goes
 // over a session bus of the test's own to a notification service, unless one
 // of the timer's windows is in front.
+// labels: real-service
 #include <QDir>
 
 #include "platform/notifier.h"

@@ -21,21 +21,40 @@ fail() {
     exit 1
 }
 
+# poll SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds or
+# SECONDS have passed on the wall clock; prints the output of the run that
+# succeeded. Every wait of these checks is built on it: a busy machine makes a
+# check slower, never red.
+poll() {
+    local seconds="$1" deadline out="$E2E_TMP/poll.$RANDOM$RANDOM"
+    shift
+    deadline=$((SECONDS + seconds))
+    while :; do
+        # Not in a subshell: what COMMAND sets stays set for the caller.
+        if "$@" >"$out"; then
+            cat "$out"
+            rm -f "$out"
+            return 0
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            rm -f "$out"
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+
 # Starts Xvfb on a display it picks itself (so parallel checks never share
 # one) and exports DISPLAY.
 start_xvfb() {
-    local fifo="$E2E_TMP/displayfd" n="" i
+    local fifo="$E2E_TMP/displayfd" n=""
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
-    read -r -t 15 n <"$fifo" || true
+    read -r -t 60 n <"$fifo" || true
     [ -n "$n" ] || fail "no Xvfb display could be started: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$n"
-    for i in $(seq 1 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "Xvfb on $DISPLAY does not answer"
+    poll 60 xdpyinfo >/dev/null || fail "Xvfb on $DISPLAY does not answer"
 }
 
 # A fresh data root and runtime folder for the program.
@@ -65,38 +84,76 @@ start_tavrin() {
     E2E_PIDS+=("$TAVRIN_PID")
 }
 
+# window_ids TITLE: the ids of the shown windows with exactly that title;
+# fails when there is none.
+window_ids() {
+    xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null
+}
+
+no_window() {
+    ! window_ids "$1" >/dev/null
+}
+
+process_ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+
 # wait_for_window TITLE [SECONDS]: prints the ids of the windows with exactly that title.
 wait_for_window() {
-    local title="$1" seconds="${2:-10}" ids i
-    for i in $(seq 1 $((seconds * 10))); do
-        ids="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true)"
-        if [ -n "$ids" ]; then
-            echo "$ids"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    poll "${2:-30}" window_ids "$1"
 }
 
 # wait_for_no_window TITLE [SECONDS]
 wait_for_no_window() {
-    local title="$1" seconds="${2:-10}" i
-    for i in $(seq 1 $((seconds * 10))); do
-        [ -z "$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true)" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    poll "${2:-30}" no_window "$1"
 }
 
 # wait_for_exit PID [SECONDS]: succeeds once the process has ended.
 wait_for_exit() {
-    local pid="$1" seconds="${2:-10}" i
-    for i in $(seq 1 $((seconds * 10))); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
+    poll "${2:-30}" process_ended "$1"
+}
+
+# store_is DB SQL EXPECTED: SQL on the database DB prints EXPECTED (its lines
+# joined by spaces, each followed by one).
+store_is() {
+    [ "$(sqlite3 "$1" "$2" 2>/dev/null | tr '\n' ' ')" = "$3" ]
+}
+
+# wait_for_store DB SQL EXPECTED [SECONDS]: waits until the store holds
+# EXPECTED; fails naming what it holds.
+wait_for_store() {
+    poll "${4:-30}" store_is "$1" "$2" "$3" ||
+        fail "the store holds \"$(sqlite3 "$1" "$2" 2>/dev/null | tr '\n' ' ')\", expected \"$3\" ($2)"
+}
+
+# window_geometry ID: "WxH+X+Y" of a window.
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
+}
+
+# window_checksum ID FILE: a picture of the window kept in FILE, printed as a
+# checksum of its pixels.
+window_checksum() {
+    import -window "$1" "$2"
+    convert "$2" rgb:- | md5sum | cut -d' ' -f1
+}
+
+# steady_checksum ID FILE [SECONDS]: the checksum of the window's picture once
+# it holds still (two pictures a second apart alike).
+steady_checksum() {
+    local id="$1" file="$2" seconds="${3:-30}" last="" now deadline
+    deadline=$((SECONDS + seconds))
+    while :; do
+        now="$(window_checksum "$id" "$file")"
+        if [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        last=$now
+        sleep 1
     done
-    return 1
 }
 
 # Presses keys in the window with id $1.
@@ -133,16 +190,23 @@ white_blobs() {
 # blocks of the right-hand half: Add, Update, Clear / New, Run Schedule,
 # Impromptu, Delete from the top).
 locate_main_window_controls() {
-    local image="$E2E_TMP/main.png" half size
-    sleep 0.5  # let it draw
+    poll 30 find_main_window_controls "$1" >/dev/null || fail "no list row and \"Run Schedule\" button found in the main window"
+    read -r row_w row_h row_x row_y bw bh bx by <"$E2E_TMP/controls"
+}
+
+# find_main_window_controls ID: one try of the above, writing the eight
+# figures to $E2E_TMP/controls; fails while the window is not drawn yet.
+find_main_window_controls() {
+    local image="$E2E_TMP/main.png" half size row bw bh bx by
     import -window "$1" "$image"
-    read -r row_w row_h row_x row_y < <(white_blobs "$image" -fill black +opaque '#C0C0C0' \
-        -fill white -opaque '#C0C0C0' | awk '$1 > 300 && $2 > 8' | head -n1)
-    [ "${row_w:-0}" -gt 0 ] || fail "no list row found in the main window"
+    row="$(white_blobs "$image" -fill black +opaque '#C0C0C0' \
+        -fill white -opaque '#C0C0C0' | awk '$1 > 300 && $2 > 8' | head -n1)"
+    [ -n "$row" ] || return 1
     half=$(($(identify -format '%w' "$image") / 2))
     white_blobs "$image" -crop "${half}x+${half}+0" +repage -colorspace gray -threshold 60% |
         awk -v off="$half" '$1 > 60 && $2 > 15 && $2 < 60 { print $1, $2, $3 + off, $4 }' >"$E2E_TMP/blobs"
     size="$(awk '{print $1 "x" $2}' "$E2E_TMP/blobs" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')"
-    read -r bw bh bx by < <(awk -v size="$size" '$1 "x" $2 == size' "$E2E_TMP/blobs" | sed -n 4p)
-    [ -n "${by:-}" ] || fail "no \"Run Schedule\" button found in the main window"
+    read -r bw bh bx by < <(awk -v size="$size" '$1 "x" $2 == size' "$E2E_TMP/blobs" | sed -n 4p) || true
+    [ -n "${by:-}" ] || return 1
+    echo "$row $bw $bh $bx $by" >"$E2E_TMP/controls"
 }

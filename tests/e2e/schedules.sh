@@ -8,17 +8,7 @@ start_xvfb
 fresh_profile
 db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
 
-# wait_for_store SQL EXPECTED: waits until SQL on the store prints EXPECTED.
-wait_for_store() {
-    local sql="$1" expected="$2" i got=""
-    for i in $(seq 1 100); do
-        got="$(sqlite3 "$db" "$sql" 2>/dev/null | tr '\n' ' ' || true)"
-        [ "$got" = "$expected" ] && return 0
-        sleep 0.1
-    done
-    fail "the store holds \"$got\", expected \"$expected\" ($sql)"
-}
-events() { wait_for_store "SELECT title || ':' || category FROM tavrin ORDER BY id" "$1"; }
+events() { wait_for_store "$db" "SELECT title || ':' || category FROM tavrin ORDER BY id" "$1"; }
 
 # type_event WINDOW TITLE MINUTES: types into the two entries, Return adds.
 type_event() {
@@ -32,9 +22,9 @@ type_event() {
 # answer TITLE KEY: presses KEY in the box titled TITLE once it is shown.
 answer() {
     local box
-    box="$(wait_for_window "$1" 10)" || fail "no \"$1\" box"
+    box="$(wait_for_window "$1")" || fail "no \"$1\" box"
     keys_to "$(echo "$box" | head -n1)" "$2"
-    wait_for_no_window "$1" 10 || fail "the \"$1\" box stayed open"
+    wait_for_no_window "$1" || fail "the \"$1\" box stayed open"
 }
 
 # open_first_schedule WINDOW: File > "Open Schedule" by its keys, the first
@@ -42,9 +32,9 @@ answer() {
 open_first_schedule() {
     keys_to "$1" ctrl+o
     local open
-    open="$(wait_for_window "Open" 10)" || fail "no \"Open\" window"
+    open="$(wait_for_window "Open")" || fail "no \"Open\" window"
     keys_to "$(echo "$open" | head -n1)" Tab Down Tab space
-    wait_for_no_window "Open" 10 || fail "\"OK\" left the Open window open"
+    wait_for_no_window "Open" || fail "\"OK\" left the Open window open"
 }
 
 # quit WINDOW: File > "Exit" by its keys, with the answers to the boxes.
@@ -55,7 +45,7 @@ quit() {
 # ---- first run ----
 start_tavrin
 first=$TAVRIN_PID
-main="$(wait_for_window "Tavrin" 15 | head -n1)" || fail "the main window did not appear"
+main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear"
 
 type_event "$main" "welcome" 5
 events "WELCOME:uncategorized "
@@ -64,12 +54,12 @@ type_event "$main" "closing" 3
 events "WELCOME:uncategorized TALK:uncategorized CLOSING:uncategorized "
 
 keys_to "$main" ctrl+s
-save="$(wait_for_window "Save Schedule" 10 | head -n1)" || fail "no \"Save Schedule\" window"
+save="$(wait_for_window "Save Schedule" | head -n1)" || fail "no \"Save Schedule\" window"
 xdotool windowfocus --sync "$save"
 xdotool type --delay 30 "Morning"
 xdotool key Return
 answer "Save" Return
-wait_for_no_window "Save Schedule" 10 || fail "the Save Schedule window stayed open"
+wait_for_no_window "Save Schedule" || fail "the Save Schedule window stayed open"
 events "WELCOME:morning TALK:morning CLOSING:morning "
 
 # "Clear / New", reached with the keys from the title entry: a saved schedule
@@ -86,13 +76,13 @@ events "WELCOME:morning TALK:morning CLOSING:morning NOTE:uncategorized EXTRA:mo
 # A saved schedule is shown: only "Close" is asked.
 quit "$main"
 answer "Close" y
-wait_for_exit "$first" 10 || fail "the program did not end after Yes to \"Close\""
+wait_for_exit "$first" || fail "the program did not end after Yes to \"Close\""
 wait "$first" || fail "the program exited with an error"
 
 # ---- second run ----
 start_tavrin
 second=$TAVRIN_PID
-main="$(wait_for_window "Tavrin" 15 | head -n1)" || fail "the main window did not appear on the second start"
+main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear on the second start"
 
 # The working list is shown: closing offers to save it first.
 quit "$main"
@@ -107,6 +97,6 @@ events "WELCOME:morning TALK:morning CLOSING:morning NOTE:uncategorized EXTRA:mo
 
 quit "$main"
 answer "Close" y
-wait_for_exit "$second" 10 || fail "the second run did not end after Yes to \"Close\""
+wait_for_exit "$second" || fail "the second run did not end after Yes to \"Close\""
 wait "$second" || fail "the second run exited with an error"
 echo "schedules: ok"

@@ -15,51 +15,45 @@ setting() { sqlite3 "$db" "SELECT settings_val FROM settings WHERE settings='$1'
 
 # expect_setting KEY VALUE WHAT: the store comes to hold VALUE under KEY.
 expect_setting() {
-    local i
-    for i in $(seq 1 50); do
-        [ "$(setting "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    fail "$3: $1 holds \"$(setting "$1")\", not \"$2\""
+    poll 30 store_is "$db" "SELECT settings_val FROM settings WHERE settings='$1'" "$2 " >/dev/null ||
+        fail "$3: $1 holds \"$(setting "$1")\", not \"$2\""
 }
 
 # open_settings: the Settings window from the menu bar; its id lands in $settings.
 open_settings() {
     local main
-    main="$(wait_for_window "Tavrin" 15)" || fail "the main window did not appear"
+    main="$(wait_for_window "Tavrin" 60)" || fail "the main window did not appear"
     keys_to "$(echo "$main" | head -n1)" alt+s
-    settings="$(wait_for_window "Settings" 10)" || fail "Settings did not open"
+    settings="$(wait_for_window "Settings")" || fail "Settings did not open"
     settings="$(echo "$settings" | head -n1)"
 }
 
-# theme_button_shows COLOUR: the colour button's face (row 1) has that colour.
+# theme_button_shows COLOUR: the colour button's face (row 1) comes to have that colour.
+button_face_is() {
+    local x=$(((SCREEN_W - 350) / 2)) y=$(((SCREEN_H - 420) / 2 + 12))
+    screenshot "$E2E_TMP/shot.png"
+    convert "$E2E_TMP/shot.png" -crop "350x1+$x+$y" +repage txt:- >"$E2E_TMP/row.txt"
+    grep -qi "$1" "$E2E_TMP/row.txt"
+}
 theme_button_shows() {
-    local x=$(((SCREEN_W - 350) / 2)) y=$(((SCREEN_H - 420) / 2 + 12)) i
-    for i in $(seq 1 20); do
-        screenshot "$E2E_TMP/shot.png"
-        convert "$E2E_TMP/shot.png" -crop "350x1+$x+$y" +repage txt:- >"$E2E_TMP/row.txt"
-        grep -qi "$1" "$E2E_TMP/row.txt" && return 0
-        sleep 0.1
-    done
-    return 1
+    poll 30 button_face_is "$1"
 }
 
 # quit: File > Exit, answered Yes.
 quit_tavrin() {
     local main box
-    main="$(wait_for_window "Tavrin" 5)" || fail "no main window to close"
+    main="$(wait_for_window "Tavrin")" || fail "no main window to close"
     keys_to "$(echo "$main" | head -n1)" alt+f e
-    box="$(wait_for_window "Close" 10)" || fail "no \"Close\" question"
+    box="$(wait_for_window "Close")" || fail "no \"Close\" question"
     keys_to "$(echo "$box" | head -n1)" alt+y
-    wait_for_exit "$TAVRIN_PID" 15 || fail "the program did not end after Exit"
+    wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after Exit"
 }
 
 start_tavrin
 open_settings
 
 # Centred on the 1920x1080 screen, 350 by 420.
-geometry="$(xwininfo -id "$settings" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width/{w=$NF} /Height/{h=$NF} END{print w "x" h "+" x "+" y}')"
+geometry="$(window_geometry "$settings")"
 [ "$geometry" = "350x420+785+330" ] || fail "Settings geometry $geometry"
 screenshot "$E2E_TMP/full.png"
 convert "$E2E_TMP/full.png" -crop 350x420+785+330 +repage "$shot_file"
@@ -67,7 +61,7 @@ convert "$E2E_TMP/full.png" -crop 350x420+785+330 +repage "$shot_file"
 # Escape closes without storing anything.
 before="$(sqlite3 "$db" "SELECT group_concat(settings_val, '|') FROM settings")"
 keys_to "$settings" Escape
-wait_for_no_window "Settings" 5 || fail "Escape did not close Settings"
+wait_for_no_window "Settings" || fail "Escape did not close Settings"
 [ "$(sqlite3 "$db" "SELECT group_concat(settings_val, '|') FROM settings")" = "$before" ] ||
     fail "Escape stored something"
 
@@ -82,17 +76,17 @@ xdotool type --delay 30 "welcome"
 [ "$(setting time_up_text)" = "Time Up" ] || fail "the time-up text was stored before Back"
 # Back to the colour button; the chooser takes a colour in its HTML field.
 keys_to "$settings" shift+Tab shift+Tab shift+Tab shift+Tab space
-chooser="$(wait_for_window "Select Color" 10)" || fail "the colour chooser did not open"
+chooser="$(wait_for_window "Select Color")" || fail "the colour chooser did not open"
 keys_to "$(echo "$chooser" | head -n1)" alt+h ctrl+a
 xdotool type --delay 30 "#336699"
 xdotool key Return
-wait_for_no_window "Select Color" 5 || fail "the colour chooser did not close"
+wait_for_no_window "Select Color" || fail "the colour chooser did not close"
 expect_setting selected_theme "#336699" "the theme"
 expect_setting timer_foreground "#FFFFFF" "the text colour"
 theme_button_shows "#336699" || fail "the colour button does not show the theme"
 # "Back" (row 11, column 1) commits the time-up text in capitals.
 click_in "$settings" 72 320
-wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
+wait_for_no_window "Settings" || fail "Back did not close Settings"
 expect_setting time_up_text "WELCOME" "the time-up text"
 
 quit_tavrin
@@ -107,33 +101,35 @@ theme_button_shows "#336699" || fail "after the restart the colour button does n
 keys_to "$settings" Tab Tab Tab Up Tab End X
 expect_setting selected_mode "Count Down" "after the restart, the mode list on Count Up"
 click_in "$settings" 72 320
-wait_for_no_window "Settings" 5 || fail "Back did not close Settings"
+wait_for_no_window "Settings" || fail "Back did not close Settings"
 expect_setting time_up_text "WELCOMEX" "after the restart, the entry holding WELCOME"
 expect_setting selected_theme "#336699" "after the restart, the theme"
 
 # The next timer run takes the loaded theme: the clock's background is the
 # chosen colour.
-main="$(wait_for_window "Tavrin" 5 | head -n1)"
+main="$(wait_for_window "Tavrin" | head -n1)"
 locate_main_window_controls "$main"
 click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
 click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
-control="$(wait_for_window "Timer" 10 | head -n1)" || fail "no timer window after \"Run Schedule\""
+control="$(wait_for_window "Timer" | head -n1)" || fail "no timer window after \"Run Schedule\""
+# clock_background_is COLOUR: a point of the clock label away from its digits
+# (near its left edge, half way down) has COLOUR.
+clock_background_is() {
+    clock_background="$(import -window "$control" -crop "1x1+20+$((SCREEN_H / 2))" +repage -depth 8 txt:- |
+        grep -o '#[0-9A-F]\{6\}' | head -n1)"
+    [ "$clock_background" = "$1" ]
+}
 clock_background=""
-for i in $(seq 1 20); do
-    # A point of the clock label away from its digits: near its left edge, half way down.
-    clock_background="$(import -window "$control" -crop "1x1+20+$((SCREEN_H / 2))" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1)"
-    [ "$clock_background" = "#336699" ] && break
-    sleep 0.1
-done
-[ "$clock_background" = "#336699" ] || fail "the timer's clock background is $clock_background, not the theme #336699"
+poll 30 clock_background_is "#336699" ||
+    fail "the timer's clock background is $clock_background, not the theme #336699"
 keys_to "$control" Escape
-wait_for_no_window "Timer" 10 || fail "the timer did not close"
+wait_for_no_window "Timer" || fail "the timer did not close"
 # The working list now has a row: closing first offers to save it; No.
-main="$(wait_for_window "Tavrin" 5 | head -n1)"
+main="$(wait_for_window "Tavrin" | head -n1)"
 keys_to "$main" alt+f e
-box="$(wait_for_window "Save" 10)" || fail "no \"Save\" question"
+box="$(wait_for_window "Save")" || fail "no \"Save\" question"
 keys_to "$(echo "$box" | head -n1)" alt+n
-box="$(wait_for_window "Close" 10)" || fail "no \"Close\" question"
+box="$(wait_for_window "Close")" || fail "no \"Close\" question"
 keys_to "$(echo "$box" | head -n1)" alt+y
-wait_for_exit "$TAVRIN_PID" 15 || fail "the program did not end after Exit"
+wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after Exit"
 echo "settings: ok (screenshot $shot_file)"

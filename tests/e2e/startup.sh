@@ -8,7 +8,7 @@ fresh_profile
 
 start_tavrin
 first=$TAVRIN_PID
-wait_for_window "Tavrin" 15 >/dev/null || fail "the main window did not appear"
+wait_for_window "Tavrin" 60 >/dev/null || fail "the main window did not appear"
 
 db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
 [ -f "$db" ] || fail "no database at $db"
@@ -20,11 +20,11 @@ expected="1=selected_theme 2=timer_foreground 3=selected_font 4=selected_labels 
 
 start_tavrin
 second=$TAVRIN_PID
-box="$(wait_for_window "App Running" 15)" || fail "the second start showed no \"App Running\" box"
+box="$(wait_for_window "App Running" 60)" || fail "the second start showed no \"App Running\" box"
 [ -z "$(xdotool search --onlyvisible --name '^Tavrin$' --pid "$second" 2>/dev/null || true)" ] ||
     fail "the second start showed a main window"
 keys_to "$(echo "$box" | head -n1)" Return
-wait_for_exit "$second" 10 || fail "the second start did not end after OK"
+wait_for_exit "$second" || fail "the second start did not end after OK"
 wait "$second" || fail "the refused start exited with an error"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 
@@ -32,5 +32,5 @@ kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 start_tavrin
-wait_for_window "Tavrin" 15 >/dev/null || fail "no main window after the first instance was killed"
+wait_for_window "Tavrin" 60 >/dev/null || fail "no main window after the first instance was killed"
 echo "startup: ok"

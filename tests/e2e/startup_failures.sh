@@ -13,9 +13,9 @@ expect_failure() {
     (cd "$folder" && exec ./tavrin) >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
     pid=$!
     E2E_PIDS+=("$pid")
-    box="$(wait_for_window "Error" 15)" || fail "no \"Error\" box ($text)"
+    box="$(wait_for_window "Error" 60)" || fail "no \"Error\" box ($text)"
     keys_to "$(echo "$box" | head -n1)" Return
-    wait_for_exit "$pid" 10 || fail "the program did not end after the box ($text)"
+    wait_for_exit "$pid" || fail "the program did not end after the box ($text)"
     status=0
     wait "$pid" || status=$?
     [ "$status" -ne 0 ] || fail "exit status 0 after a failed start ($text)"

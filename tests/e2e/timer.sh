@@ -14,7 +14,7 @@ seed_profile "
     UPDATE settings SET settings_val = 'enable' WHERE settings = 'extend_screen';"
 
 start_tavrin
-main="$(wait_for_window "Tavrin" 15)" || fail "the main window did not appear"
+main="$(wait_for_window "Tavrin" 60)" || fail "the main window did not appear"
 main="$(echo "$main" | head -n1)"
 
 locate_main_window_controls "$main"
@@ -22,34 +22,41 @@ locate_main_window_controls "$main"
 click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
 click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
 
-wait_for_window "Timer" 10 >/dev/null || fail "no timer window after \"Run Schedule\""
-sleep 0.5
-ids="$(xdotool search --onlyvisible --name '^Timer$')"
-[ "$(echo "$ids" | wc -l)" -eq 2 ] || fail "expected two \"Timer\" windows, found: $ids"
-control=""
-display=""
-for id in $ids; do
-    geometry="$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}')"
-    case "$geometry" in
-        "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0") display="$id" ;;
-        "${SCREEN_W}x${SCREEN_H}+0+0") control="$id" ;;
-        *) fail "a \"Timer\" window at an unexpected place: $geometry" ;;
-    esac
-done
-[ -n "$display" ] || fail "no display window at ${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0"
-[ -n "$control" ] || fail "no control window at ${SCREEN_W}x${SCREEN_H}+0+0"
+# find_windows: exactly two "Timer" windows, the control window at 0,0 and
+# the display window at (screen width, 0), both of the screen's size, into
+# $control and $display; $ids and $geometries say what was found.
+find_windows() {
+    local id geometry
+    control="" display="" geometries=""
+    ids="$(window_ids "Timer")" || return 1
+    for id in $ids; do
+        geometry="$(window_geometry "$id")"
+        geometries="$geometries $geometry"
+        case "$geometry" in
+            "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0") display="$id" ;;
+            "${SCREEN_W}x${SCREEN_H}+0+0") control="$id" ;;
+        esac
+    done
+    [ "$(echo "$ids" | wc -l)" -eq 2 ] && [ -n "$display" ] && [ -n "$control" ]
+}
+
+wait_for_window "Timer" >/dev/null || fail "no timer window after \"Run Schedule\""
+poll 30 find_windows ||
+    fail "expected the control window at ${SCREEN_W}x${SCREEN_H}+0+0 and the display window at" \
+        "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0; found \"Timer\" windows at:$geometries"
 
 # A picture of the control window for the record (TIMER_SHOT keeps it).
 import -window "$control" "$E2E_TMP/timer.png"
 [ -z "${TIMER_SHOT:-}" ] || cp "$E2E_TMP/timer.png" "$TIMER_SHOT"
 
 keys_to "$control" Escape
-wait_for_no_window "Timer" 10 || fail "the timer windows are still there after Escape"
-[ -z "$(xdotool search --name '^Timer$' 2>/dev/null || true)" ] || fail "a timer window still exists after Escape"
+wait_for_no_window "Timer" || fail "the timer windows are still there after Escape"
+# Hidden at once, and then gone altogether.
+no_timer_window_left() { [ -z "$(xdotool search --name '^Timer$' 2>/dev/null || true)" ]; }
+poll 30 no_timer_window_left || fail "a timer window still exists after Escape"
 
 # The run buttons are usable again: the same selection starts a new run.
 click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
-wait_for_window "Timer" 10 >/dev/null || fail "\"Run Schedule\" did not act after the timer closed"
+wait_for_window "Timer" >/dev/null || fail "\"Run Schedule\" did not act after the timer closed"
 kill -0 "$TAVRIN_PID" || fail "the program ended"
 echo "timer: ok"
