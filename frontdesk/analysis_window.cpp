@@ -1,5 +1,3 @@
-// The Analysis window: the analysis records of one run date, each event's
-// time given against its time used and its overrun, with their totals.
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
@@ -12,11 +10,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "frontdesk/analysis_window.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/clock_text.h"
+#include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
 
 namespace {
@@ -66,64 +66,67 @@ QTreeWidget* make_table(QWidget* parent) {
 
 }  // namespace
 
-void TavrinWindow::tavrin_analysis() {
-    guarded([this] {
-        analysis_window = make_dialog("Analysis", 420, 300);
-        analysis_window->setObjectName("analysis_window");
-        auto* grid = new QGridLayout(analysis_window);
+AnalysisWindow::AnalysisWindow(TavrinWindow& main_window, TavrinDb& store)
+    : main_window_(main_window), tavrindb_(store) {}
+
+void AnalysisWindow::tavrin_analysis() {
+    main_window_.guarded([this] {
+        analysis_window_ = main_window_.make_dialog("Analysis", 420, 300);
+        analysis_window_->setObjectName("analysis_window");
+        auto* grid = new QGridLayout(analysis_window_);
         grid->setContentsMargins(5, 0, 0, 0);  // the table's 5 px on the left
         grid->setSpacing(0);
 
-        auto* select_label = new QLabel("Select Date:", analysis_window);
+        auto* select_label = new QLabel("Select Date:", analysis_window_);
         select_label->setTextFormat(Qt::PlainText);
         select_label->setContentsMargins(5, 10, 5, 10);
         grid->addWidget(select_label, 0, 1);
 
-        analysis_date_list = new QComboBox(analysis_window);
-        analysis_date_list->setObjectName("analysis_date_list");
-        analysis_date_list->setEditable(false);
-        analysis_date_list->setMinimumContentsLength(20);
-        analysis_date_list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        grid->addWidget(analysis_date_list, 0, 2);
-        grid->setRowMinimumHeight(0, analysis_date_list->sizeHint().height() + 20);
+        analysis_date_list_ = new QComboBox(analysis_window_);
+        analysis_date_list_->setObjectName("analysis_date_list");
+        analysis_date_list_->setEditable(false);
+        analysis_date_list_->setMinimumContentsLength(20);
+        analysis_date_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        grid->addWidget(analysis_date_list_, 0, 2);
+        grid->setRowMinimumHeight(0, analysis_date_list_->sizeHint().height() + 20);
 
-        analysis_list = make_table(analysis_window);
-        grid->addWidget(analysis_list, 2, 0, 6, 4, Qt::AlignLeft | Qt::AlignTop);
+        analysis_list_ = make_table(analysis_window_);
+        grid->addWidget(analysis_list_, 2, 0, 6, 4, Qt::AlignLeft | Qt::AlignTop);
         // The grid keeps to the top left; what is left over stays empty.
         grid->setRowStretch(8, 1);
         grid->setColumnStretch(4, 1);
 
-        analysis_window->show();
-        analysis_window->activateWindow();
-        analysis_window->setFocus();
+        analysis_window_->show();
+        analysis_window_->activateWindow();
+        analysis_window_->setFocus();
 
         // Chosen from the list (again) by the operator; setting the first entry
         // below raises nothing.
-        QObject::connect(analysis_date_list, &QComboBox::activated, analysis_window,
-                         [this] { guarded([this] { process_analysis(); }); });
-        analysis_date_options = QStringList{setting::none};
-        analysis_date_list->addItem(setting::none);
-        QList<QString> dates = tavrindb->load_dates();
+        QObject::connect(analysis_date_list_, &QComboBox::activated, analysis_window_,
+                         [this] { main_window_.guarded([this] { process_analysis(); }); });
+        analysis_date_options_ = QStringList{setting::none};
+        analysis_date_list_->addItem(setting::none);
+        QList<QString> dates = tavrindb_.load_dates();
         std::reverse(dates.begin(), dates.end());
-        analysis_date_options += dates;
-        analysis_date_list->addItems(dates);
-        analysis_date_list->setCurrentIndex(0);
+        analysis_date_options_ += dates;
+        analysis_date_list_->addItems(dates);
+        analysis_date_list_->setCurrentIndex(0);
     });
 }
 
-void TavrinWindow::process_analysis() {
-    if (!analysis_list || !analysis_date_list) return;
-    const QString date = analysis_date_list->currentText();
+void AnalysisWindow::process_analysis() {
+    if (!analysis_list_ || !analysis_date_list_) return;
+    const QString date = analysis_date_list_->currentText();
     if (date == setting::none) return;
 
     qint64 total_given = 0;
     qint64 total_used = 0;
     qint64 total_extra = 0;
-    analysis_list->clear();
-    const QList<AnalysisRow> records = tavrindb->view_analysis(date);
+    analysis_list_->clear();
+    const QList<AnalysisRow> records = tavrindb_.view_analysis(date);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const AnalysisRow& record = records.at(i);
-        append_row(analysis_list,
+        append_row(analysis_list_,
                    {record.title, clock_text(record.time_given), clock_text(record.time_used),
                     clock_text(record.extra_time)},
                    i);
@@ -133,7 +136,11 @@ void TavrinWindow::process_analysis() {
     }
     // A date without records leaves the table empty, without a total.
     if (records.isEmpty()) return;
-    append_row(analysis_list,
+    append_row(analysis_list_,
                {"TOTAL", clock_text(total_given), clock_text(total_used), clock_text(total_extra)},
                records.size());
 }
+
+void TavrinWindow::tavrin_analysis() { analysis_dialog_->tavrin_analysis(); }
+
+void TavrinWindow::process_analysis() { analysis_dialog_->process_analysis(); }

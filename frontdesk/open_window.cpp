@@ -1,5 +1,3 @@
-// The Open window: the saved schedules, shown in the main window with "OK" or
-// deleted with "DELETE".
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,10 +8,12 @@
 #include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
+#include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
+#include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
 
 namespace {
@@ -26,28 +26,30 @@ QTreeWidgetItem* chosen_row(const QTreeWidget* category_list) {
 
 }  // namespace
 
-void TavrinWindow::open_schedule() {
-    guarded([this] {
-        open_schedule_window = make_dialog("Open", 300, 200);
-        auto* column = new QVBoxLayout(open_schedule_window);
+OpenWindow::OpenWindow(TavrinWindow& main_window, TavrinDb& store) : main_window_(main_window), tavrindb_(store) {}
+
+void OpenWindow::show() {
+    main_window_.guarded([this] {
+        open_schedule_window_ = main_window_.make_dialog("Open", 300, 200);
+        auto* column = new QVBoxLayout(open_schedule_window_);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
 
-        category_list = new platform::FocusRowList(open_schedule_window);
-        category_list->setObjectName("category_list");
-        category_list->setColumnCount(1);
-        category_list->setHeaderLabels({"Saved Schedule"});
-        category_list->headerItem()->setTextAlignment(0, Qt::AlignCenter);  // only the cells sit left
-        category_list->setRootIsDecorated(false);
-        category_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        category_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        category_list->header()->setMinimumSectionSize(0);
-        category_list->setColumnWidth(0, 150);
-        category_list->setFixedHeight(frontdesk::height_of_rows(category_list, 6));
+        category_list_ = new platform::FocusRowList(open_schedule_window_);
+        category_list_->setObjectName("category_list");
+        category_list_->setColumnCount(1);
+        category_list_->setHeaderLabels({"Saved Schedule"});
+        category_list_->headerItem()->setTextAlignment(0, Qt::AlignCenter);  // only the cells sit left
+        category_list_->setRootIsDecorated(false);
+        category_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        category_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        category_list_->header()->setMinimumSectionSize(0);
+        category_list_->setColumnWidth(0, 150);
+        category_list_->setFixedHeight(frontdesk::height_of_rows(category_list_, 6));
         column->addSpacing(10);
         auto* list_row = new QHBoxLayout;
         list_row->setContentsMargins(10, 0, 10, 0);
-        list_row->addWidget(category_list);
+        list_row->addWidget(category_list_);
         column->addLayout(list_row);
         column->addSpacing(10);
         column->addStretch(1);
@@ -57,69 +59,77 @@ void TavrinWindow::open_schedule() {
         button_frame->setSpacing(6);
         button_frame->addStretch(1);
         auto button = [this, button_frame](const QString& text, int characters,
-                                           void (TavrinWindow::*command)()) {
-            auto* widget = new QPushButton(text, open_schedule_window);
+                                           void (OpenWindow::*command)()) {
+            auto* widget = new QPushButton(text, open_schedule_window_);
             widget->setObjectName(text);
             widget->setAutoDefault(false);
             widget->setFixedWidth(frontdesk::width_in_characters(widget, characters, 16));
-            QObject::connect(widget, &QPushButton::clicked, open_schedule_window,
+            QObject::connect(widget, &QPushButton::clicked, open_schedule_window_,
                              [this, command] { (this->*command)(); });
             button_frame->addWidget(widget);
         };
-        button("OK", 5, &TavrinWindow::retrieve_selected_category);
-        button("DELETE", 8, &TavrinWindow::delete_category);
+        button("OK", 5, &OpenWindow::retrieve_selected_category);
+        button("DELETE", 8, &OpenWindow::delete_category);
         button_frame->addStretch(1);
         column->addLayout(button_frame);
 
-        open_schedule_window->show();
-        open_schedule_window->setFocus();  // the window itself: no row is focused or chosen
+        open_schedule_window_->show();
+        open_schedule_window_->setFocus();  // the window itself: no row is focused or chosen
         load_schedule();
     });
 }
 
-void TavrinWindow::load_schedule() {
-    const QList<QString> db_categories = tavrindb->load_categories();
+void OpenWindow::load_schedule() {
+    const QList<QString> db_categories = tavrindb_.load_categories();
     for (int i = 0; i < db_categories.size(); ++i) {
         auto* row = new QTreeWidgetItem({db_categories.at(i)});
         frontdesk::shade_row(row, i);
-        category_list->addTopLevelItem(row);
+        category_list_->addTopLevelItem(row);
     }
 }
 
-void TavrinWindow::retrieve_selected_category() {
-    guarded([this] {
-        if (!open_schedule_window) return;
-        if (QTreeWidgetItem* row = chosen_row(category_list)) {
-            const QString previous = selected_category;
-            selected_category = row->text(0);
+void OpenWindow::retrieve_selected_category() {
+    main_window_.guarded([this] {
+        if (!open_schedule_window_) return;
+        if (QTreeWidgetItem* row = chosen_row(category_list_)) {
+            const QString previous = main_window_.selected_category;
+            main_window_.selected_category = row->text(0);
             try {
-                view_events();
+                main_window_.view_events();
             } catch (...) {
-                selected_category = previous;  // the list still shows that schedule
+                main_window_.selected_category = previous;  // the list still shows that schedule
                 throw;
             }
         }
-        open_schedule_window->close();
+        open_schedule_window_->close();
     });
 }
 
-void TavrinWindow::delete_category() {
-    guarded([this] {
-        QTreeWidgetItem* row = chosen_row(category_list);
+void OpenWindow::delete_category() {
+    main_window_.guarded([this] {
+        QTreeWidgetItem* row = chosen_row(category_list_);
         if (!row || row->text(0).isEmpty()) return;
         const QString name = row->text(0);
-        if (!Prompter::instance().ask_yes_no(open_schedule_window, "Delete",
+        if (!Prompter::instance().ask_yes_no(open_schedule_window_, "Delete",
                                              "'Really want to delete Schedule?'"))
             return;
-        tavrindb->delete_category(name);
+        tavrindb_.delete_category(name);
         // The main list follows only when it showed the deleted schedule.
-        if (name == selected_category) {
-            selected_category = setting::uncategorized;
-            view_events();
+        if (name == main_window_.selected_category) {
+            main_window_.selected_category = setting::uncategorized;
+            main_window_.view_events();
         }
-        Prompter::instance().information(open_schedule_window, "Delete", "Schedule Deleted");
-        if (!category_list) return;
-        category_list->clear();
+        Prompter::instance().information(open_schedule_window_, "Delete", "Schedule Deleted");
+        if (!category_list_) return;
+        category_list_->clear();
         load_schedule();
     });
 }
+
+void TavrinWindow::open_schedule() { open_dialog_->show(); }
+
+void TavrinWindow::load_schedule() { open_dialog_->load_schedule(); }
+
+void TavrinWindow::retrieve_selected_category() { open_dialog_->retrieve_selected_category(); }
+
+void TavrinWindow::delete_category() { open_dialog_->delete_category(); }

@@ -20,10 +20,13 @@
 #include <array>
 #include <stdexcept>
 
+#include "frontdesk/analysis_window.h"
 #include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
+#include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
+#include "frontdesk/save_window.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
 #include "platform/timer_window.h"
@@ -84,7 +87,12 @@ class MinutesValidator : public QValidator {
 
 }  // namespace
 
-TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store) : window1(window), tavrindb(&store) {
+TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
+    : window1(window),
+      tavrindb(&store),
+      save_dialog_(std::make_unique<SaveWindow>(*this, store)),
+      open_dialog_(std::make_unique<OpenWindow>(*this, store)),
+      analysis_dialog_(std::make_unique<AnalysisWindow>(*this, store)) {
     window1->hide();
 
     const QIcon icon = platform::program_icon();

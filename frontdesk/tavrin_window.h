@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/main_window_link.h"
@@ -27,6 +28,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class RootWindow;
+class SaveWindow;
+class OpenWindow;
+class AnalysisWindow;
 
 class TavrinWindow : public MainWindowLink {
 public:
@@ -92,6 +96,7 @@ public:
     bool is_event_selected() const;
     bool event_list_has_content() const;
     bool check_entry_empty() const;
+    // The four length-limit names are kept as they are.
     void set_title_lenght();
     void set_time_lenght();
     static bool time_validate(const QString& inp);
@@ -114,12 +119,11 @@ public:
     void run_timer();
     void run_impromptu();
 
-    // ---- clearing and closing, saving, opening (schedules.cpp, open_window.cpp) ----
-    // The dialogs delete themselves once closed; these then read null.
-    QPointer<QDialog> save_window;
-    QPointer<QLineEdit> save_schedule_entry;  // its text is the variable `save_schedule_name`
-    QPointer<QDialog> open_schedule_window;
-    QPointer<QTreeWidget> category_list;
+    // ---- clearing and closing, saving, opening (schedules.cpp, save_window.cpp, open_window.cpp) ----
+    // The Save Schedule and Open windows, made by the main window and kept for
+    // its life; each builds its dialog anew at every opening.
+    SaveWindow& save_dialog() const { return *save_dialog_; }
+    OpenWindow& open_dialog() const { return *open_dialog_; }
     void clear_entries();
     void destroy_window1();
     void save_schedule_window();
@@ -186,11 +190,7 @@ public:
     static QString foreground_for(const QString& theme);
 
     // ---- Analysis window (analysis_window.cpp) ----
-    // Set each time the window is built; they turn null once it has closed.
-    QPointer<QDialog> analysis_window;
-    QStringList analysis_date_options;       // "None", then the stored dates
-    QPointer<QComboBox> analysis_date_list;  // its current text is the chosen date
-    QPointer<QTreeWidget> analysis_list;
+    AnalysisWindow& analysis_dialog() const { return *analysis_dialog_; }
     void tavrin_analysis();
     void process_analysis();
 
@@ -205,4 +205,9 @@ public:
     // `height` and not resizable, application-modal, deleted once closed,
     // centred on the screen.
     QDialog* make_dialog(const QString& title, int width, int height);
+
+  private:
+    std::unique_ptr<SaveWindow> save_dialog_;
+    std::unique_ptr<OpenWindow> open_dialog_;
+    std::unique_ptr<AnalysisWindow> analysis_dialog_;
 };

@@ -14,7 +14,10 @@
 #include <memory>
 
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/analysis_window.h"
+#include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
+#include "frontdesk/save_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/testing/program_folder.h"
 #include "platform/testing/scripted_prompter.h"

@@ -35,15 +35,15 @@ void run_sql(const TavrinDb& db, const char* sql) {
 // Tools > "Analysis", as the operator chooses it.
 QDialog* open_analysis(MainWindowFixture& f) {
     f.root->findChild<QAction*>("Analysis")->trigger();
-    return f.w().analysis_window;
+    return f.w().analysis_dialog().analysis_window();
 }
 
 // The operator picks `date` from the date list.
 void choose(TavrinWindow& w, const QString& date) {
-    const int index = w.analysis_date_list->findText(date);
+    const int index = w.analysis_dialog().analysis_date_list()->findText(date);
     QVERIFY2(index >= 0, qPrintable(date));
-    w.analysis_date_list->setCurrentIndex(index);
-    emit w.analysis_date_list->activated(index);
+    w.analysis_dialog().analysis_date_list()->setCurrentIndex(index);
+    emit w.analysis_dialog().analysis_date_list()->activated(index);
 }
 
 // Each row of the table as "title|given|used|extra|tag".
@@ -90,13 +90,13 @@ void TestAnalysisWindow::dates_are_listed_after_none_in_reverse_store_order() {
     QDialog* dialog = open_analysis(f);
     QVERIFY(dialog && dialog->isVisible());
     const QStringList expected{"None", "03/03/2023", "15/01/2024", "01/02/2024"};
-    QCOMPARE(items(f.w().analysis_date_list), expected);
-    QCOMPARE(f.w().analysis_date_options, expected);
+    QCOMPARE(items(f.w().analysis_dialog().analysis_date_list()), expected);
+    QCOMPARE(f.w().analysis_dialog().analysis_date_options(), expected);
     QStringList from_store = f.db->load_dates();
     std::reverse(from_store.begin(), from_store.end());
     QCOMPARE(expected.mid(1), from_store);
-    QCOMPARE(f.w().analysis_date_list->currentText(), QString("None"));
-    QCOMPARE(f.w().analysis_list->topLevelItemCount(), 0);
+    QCOMPARE(f.w().analysis_dialog().analysis_date_list()->currentText(), QString("None"));
+    QCOMPARE(f.w().analysis_dialog().analysis_list()->topLevelItemCount(), 0);
     QVERIFY(f.prompter.records.isEmpty());
 
     // No records at all: only "None", and choosing it shows nothing.
@@ -105,9 +105,9 @@ void TestAnalysisWindow::dates_are_listed_after_none_in_reverse_store_order() {
     f.db->delete_analysis("15/01/2024");
     f.db->delete_analysis("03/03/2023");
     open_analysis(f);
-    QCOMPARE(items(f.w().analysis_date_list), QStringList{"None"});
+    QCOMPARE(items(f.w().analysis_dialog().analysis_date_list()), QStringList{"None"});
     choose(f.w(), "None");
-    QCOMPARE(f.w().analysis_list->topLevelItemCount(), 0);
+    QCOMPARE(f.w().analysis_dialog().analysis_list()->topLevelItemCount(), 0);
 }
 
 void TestAnalysisWindow::rows_and_total_of_a_date_data() {
@@ -139,7 +139,7 @@ void TestAnalysisWindow::rows_and_total_of_a_date() {
     });
     open_analysis(f);
     choose(f.w(), "10/09/2024");
-    const QTreeWidget* table = f.w().analysis_list;
+    const QTreeWidget* table = f.w().analysis_dialog().analysis_list();
     QCOMPARE(shown(table), rows);
     const QColor silver("#C0C0C0");
     for (int i = 0; i < table->topLevelItemCount(); ++i)
@@ -161,19 +161,19 @@ void TestAnalysisWindow::none_and_the_same_date_again_change_nothing() {
     open_analysis(f);
     const QStringList first{"OPENING|02:00|02:30|00:30|even", "TOTAL|02:00|02:30|00:30|odd"};
     choose(f.w(), "01/01/2024");
-    QCOMPARE(shown(f.w().analysis_list), first);
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()), first);
     choose(f.w(), "None");
-    QCOMPARE(shown(f.w().analysis_list), first);
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()), first);
     choose(f.w(), "01/01/2024");
-    QCOMPARE(shown(f.w().analysis_list), first);
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()), first);
     choose(f.w(), "02/01/2024");
-    QCOMPARE(shown(f.w().analysis_list),
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()),
              (QStringList{"CLOSING|01:00|00:30|00:00|even", "TOTAL|01:00|00:30|00:00|odd"}));
 
     // A date whose records went away meanwhile: the table is cleared, no total.
     f.db->delete_analysis("01/01/2024");
     choose(f.w(), "01/01/2024");
-    QCOMPARE(f.w().analysis_list->topLevelItemCount(), 0);
+    QCOMPARE(f.w().analysis_dialog().analysis_list()->topLevelItemCount(), 0);
     QVERIFY(f.prompter.records.isEmpty());
 }
 
@@ -192,13 +192,13 @@ void TestAnalysisWindow::odd_stored_values_count_as_whole_numbers() {
     });
     open_analysis(f);
     choose(f.w(), "05/05/2024");
-    QCOMPARE(shown(f.w().analysis_list),
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()),
              (QStringList{"NULLS|00:00|00:00|00:00|even", "TEXTS|00:00|00:00|00:00|odd",
                           "NUMBERS|01:30|02:05|00:00|even", "TOTAL|01:30|02:05|00:00|odd"}));
     choose(f.w(), "06/05/2024");
     const QString most = "153722867280912930:07";
     const QString least = "-153722867280912931:52";
-    QCOMPARE(shown(f.w().analysis_list), (QStringList{"HUGE|" + most + "|" + most + "|" + least + "|even",
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()), (QStringList{"HUGE|" + most + "|" + most + "|" + least + "|even",
                                                       "HUGE|" + most + "|" + most + "|" + least + "|odd",
                                                       "TOTAL|" + most + "|" + most + "|" + least + "|even"}));
     QVERIFY(f.prompter.records.isEmpty());
@@ -221,7 +221,7 @@ void TestAnalysisWindow::window_frame_and_fixed_columns() {
     f.w().screen_height = 767;
     QCOMPARE(open_analysis(f)->pos(), QPoint(472, 233));
 
-    QTreeWidget* table = f.w().analysis_list;
+    QTreeWidget* table = f.w().analysis_dialog().analysis_list();
     choose(f.w(), "01/01/2024");
     QCOMPARE(table->headerItem()->text(0), QString("Title"));
     QCOMPARE(table->headerItem()->text(3), QString("Extra Time"));
@@ -256,8 +256,8 @@ void TestAnalysisWindow::escape_closes_from_anywhere() {
     QTest::keyClick(target, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog.isNull());
-    QVERIFY(f.w().analysis_window.isNull());
-    QVERIFY(f.w().analysis_list.isNull());
+    QVERIFY(!f.w().analysis_dialog().analysis_window());
+    QVERIFY(!f.w().analysis_dialog().analysis_list());
 }
 
 void TestAnalysisWindow::store_failures_end_in_an_error_box() {
@@ -267,14 +267,14 @@ void TestAnalysisWindow::store_failures_end_in_an_error_box() {
     choose(f.w(), "01/01/2024");
     QCOMPARE(f.prompter.titles(), QStringList{"Error"});
     QVERIFY(f.prompter.records.first().text.contains("no such table: analysis"));
-    QVERIFY(f.w().analysis_window->isVisible());
-    f.w().analysis_window->close();
+    QVERIFY(f.w().analysis_dialog().analysis_window()->isVisible());
+    f.w().analysis_dialog().analysis_window()->close();
 
     f.prompter.clear();
     QDialog* dialog = open_analysis(f);
     QCOMPARE(f.prompter.titles(), QStringList{"Error"});
     QVERIFY(dialog && dialog->isVisible());
-    QCOMPARE(items(f.w().analysis_date_list), QStringList{"None"});
+    QCOMPARE(items(f.w().analysis_dialog().analysis_date_list()), QStringList{"None"});
 }
 
 QTEST_MAIN(TestAnalysisWindow)

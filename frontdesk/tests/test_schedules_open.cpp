@@ -28,13 +28,13 @@ const QString deleted = "information Delete: Schedule Deleted";
 
 QStringList names(const TavrinWindow& w) {
     QStringList out;
-    for (int row = 0; row < w.category_list->topLevelItemCount(); ++row)
-        out << w.category_list->topLevelItem(row)->text(0);
+    for (int row = 0; row < w.open_dialog().category_list()->topLevelItemCount(); ++row)
+        out << w.open_dialog().category_list()->topLevelItem(row)->text(0);
     return out;
 }
 
 QTreeWidgetItem* row_named(const TavrinWindow& w, const QString& name) {
-    const QList<QTreeWidgetItem*> found = w.category_list->findItems(name, Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> found = w.open_dialog().category_list()->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -42,19 +42,19 @@ QTreeWidgetItem* row_named(const TavrinWindow& w, const QString& name) {
 void click(TavrinWindow& w, const QString& name) {
     QTreeWidgetItem* row = row_named(w, name);
     QVERIFY2(row, qPrintable(name));
-    QTest::mouseClick(w.category_list->viewport(), Qt::LeftButton, {},
-                      w.category_list->visualItemRect(row).center());
+    QTest::mouseClick(w.open_dialog().category_list()->viewport(), Qt::LeftButton, {},
+                      w.open_dialog().category_list()->visualItemRect(row).center());
 }
 
 // Gives the list the focus by the keyboard (Tab), which makes a view pick a
 // current row by itself.
 void focus_list(TavrinWindow& w) {
     QFocusEvent focus_in(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w.category_list, &focus_in);
+    QCoreApplication::sendEvent(w.open_dialog().category_list(), &focus_in);
 }
 
 void press(TavrinWindow& w, const QString& button) {
-    w.open_schedule_window->findChild<QPushButton*>(button)->click();
+    w.open_dialog().open_schedule_window()->findChild<QPushButton*>(button)->click();
 }
 
 }  // namespace
@@ -72,23 +72,23 @@ class TestSchedulesOpen : public QObject {
         TavrinWindow& w = f.w();
         w.open_schedule();
 
-        QDialog* dialog = w.open_schedule_window;
+        QDialog* dialog = w.open_dialog().open_schedule_window();
         check_dialog(dialog, w, "Open", QSize(300, 200));
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(w.category_list->headerItem()->text(0), QString("Saved Schedule"));
-        QCOMPARE(w.category_list->headerItem()->textAlignment(0), int(Qt::AlignCenter));
+        QCOMPARE(w.open_dialog().category_list()->headerItem()->text(0), QString("Saved Schedule"));
+        QCOMPARE(w.open_dialog().category_list()->headerItem()->textAlignment(0), int(Qt::AlignCenter));
         QCOMPARE(names(w), (QStringList{"apple", "evening", "morning"}));
         const QColor silver("#C0C0C0");
         for (int row = 0; row < 3; ++row) {
-            QTreeWidgetItem* item = w.category_list->topLevelItem(row);
+            QTreeWidgetItem* item = w.open_dialog().category_list()->topLevelItem(row);
             const bool even = row % 2 == 0;
             QCOMPARE(item->data(0, Qt::UserRole).toString(), even ? QString("even") : QString("odd"));
             QCOMPARE(item->background(0).color() == silver, even);
         }
         for (const char* button : {"OK", "DELETE"})
             QVERIFY(!dialog->findChild<QPushButton*>(button)->autoDefault());
-        QVERIFY(!w.category_list->currentItem());
-        QVERIFY(w.category_list->selectedItems().isEmpty());
+        QVERIFY(!w.open_dialog().category_list()->currentItem());
+        QVERIFY(w.open_dialog().category_list()->selectedItems().isEmpty());
         QVERIFY(f.prompter.records.isEmpty());
     }
 
@@ -109,8 +109,8 @@ class TestSchedulesOpen : public QObject {
         QCOMPARE(names(w), (QStringList{"evening", "morning", "uncategorized"}));
         if (focused) focus_list(w);
         if (by_keys) {
-            QTest::keyClick(w.category_list, Qt::Key_Down);
-            QTest::keyClick(w.category_list, Qt::Key_Down);
+            QTest::keyClick(w.open_dialog().category_list(), Qt::Key_Down);
+            QTest::keyClick(w.open_dialog().category_list(), Qt::Key_Down);
         } else {
             click(w, "morning");
         }
@@ -119,7 +119,7 @@ class TestSchedulesOpen : public QObject {
         QCOMPARE(w.selected_category, QString("morning"));
         QCOMPARE(shown(w), QString("0:OPENING 1:TALK"));
         finish_deletes();
-        QVERIFY(!w.open_schedule_window);
+        QVERIFY(!w.open_dialog().open_schedule_window());
         QVERIFY(f.prompter.records.isEmpty());
     }
 
@@ -147,7 +147,7 @@ class TestSchedulesOpen : public QObject {
         QCOMPARE(w.selected_category, QString("uncategorized"));
         QCOMPARE(shown(w), before);
         finish_deletes();
-        QVERIFY(!w.open_schedule_window);
+        QVERIFY(!w.open_dialog().open_schedule_window());
     }
 
     void delete_category_data() {
@@ -203,7 +203,7 @@ class TestSchedulesOpen : public QObject {
         QCOMPARE(stored(f.db->database_path()), stored_after);
         QCOMPARE(w.selected_category, category_after);
         QCOMPARE(shown(w), shown_after);
-        QVERIFY(w.open_schedule_window && w.open_schedule_window->isVisible());
+        QVERIFY(w.open_dialog().open_schedule_window() && w.open_dialog().open_schedule_window()->isVisible());
         QCOMPARE(bool(row_named(w, chosen)), !yes);
 
         // After a deletion the list was refilled and holds no choice: "OK"
@@ -211,7 +211,7 @@ class TestSchedulesOpen : public QObject {
         press(w, "OK");
         QCOMPARE(w.selected_category, yes ? category_after : chosen);
         finish_deletes();
-        QVERIFY(!w.open_schedule_window);
+        QVERIFY(!w.open_dialog().open_schedule_window());
     }
 
     void deleting_the_last_schedule_empties_the_list() {
@@ -231,9 +231,9 @@ class TestSchedulesOpen : public QObject {
         TavrinWindow& w = f.w();
         w.open_schedule();
         click(w, "morning");
-        QTest::keyClick(w.category_list, Qt::Key_Escape);
+        QTest::keyClick(w.open_dialog().category_list(), Qt::Key_Escape);
         finish_deletes();
-        QVERIFY(!w.open_schedule_window);
+        QVERIFY(!w.open_dialog().open_schedule_window());
         QCOMPARE(w.selected_category, QString("uncategorized"));
         QCOMPARE(shown(w), QString("0:SPARE"));
         QCOMPARE(stored(f.db->database_path()), all_stored);

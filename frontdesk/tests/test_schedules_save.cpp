@@ -28,12 +28,12 @@ const QString close_question = "question Close: Really want to close the program
 // Types `name` into the open Save Schedule window and submits it with Return
 // or with "OK".
 void submit(TavrinWindow& w, const QString& name, bool by_return = true) {
-    QVERIFY(w.save_window);
-    w.save_schedule_entry->insert(name);
+    QVERIFY(w.save_dialog().save_window());
+    w.save_dialog().save_schedule_entry()->insert(name);
     if (by_return)
-        QTest::keyClick(w.save_schedule_entry, Qt::Key_Return);
+        QTest::keyClick(w.save_dialog().save_schedule_entry(), Qt::Key_Return);
     else
-        w.save_window->findChild<QPushButton*>("save_button")->click();
+        w.save_dialog().save_window()->findChild<QPushButton*>("save_button")->click();
 }
 
 // A top-level window that counts the runs of its own close operation, as a
@@ -63,20 +63,20 @@ class TestSchedulesSave : public QObject {
         TavrinWindow& w = f.w();
         w.save_schedule_window();
 
-        QDialog* dialog = w.save_window;
+        QDialog* dialog = w.save_dialog().save_window();
         check_dialog(dialog, w, "Save Schedule", QSize(400, 50));
         if (QTest::currentTestFailed()) return;
         auto* label = dialog->findChild<QLabel*>();
         QCOMPARE(label->text(), QString("Save as:"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(!dialog->findChild<QPushButton*>("save_button")->autoDefault());
-        QCOMPARE(dialog->focusWidget(), w.save_schedule_entry.data());
+        QCOMPARE(dialog->focusWidget(), w.save_dialog().save_schedule_entry());
         QVERIFY(f.prompter.records.isEmpty());
 
-        w.save_schedule_entry->insert("morning");
-        QTest::keyClick(w.save_schedule_entry, Qt::Key_Escape);
+        w.save_dialog().save_schedule_entry()->insert("morning");
+        QTest::keyClick(w.save_dialog().save_schedule_entry(), Qt::Key_Escape);
         finish_deletes();
-        QVERIFY(!w.save_window);
+        QVERIFY(!w.save_dialog().save_window());
         QCOMPARE(stored(f.db->database_path()), unsaved);
         QCOMPARE(w.selected_category, QString("uncategorized"));
         QVERIFY(f.prompter.records.isEmpty());
@@ -86,7 +86,7 @@ class TestSchedulesSave : public QObject {
         MainWindowFixture f;
         f.w().save_schedule_window();
         QCOMPARE(boxes(f.prompter), QStringList{"information Error: Event List is Empty."});
-        QVERIFY(!f.w().save_window);
+        QVERIFY(!f.w().save_dialog().save_window());
     }
 
     void refused_names_data() {
@@ -105,8 +105,8 @@ class TestSchedulesSave : public QObject {
         submit(w, name);
 
         QCOMPARE(boxes(f.prompter), QStringList{"information Error: Please enter a name for the schedule"});
-        QVERIFY(w.save_window && w.save_window->isVisible());
-        QCOMPARE(w.save_window->focusWidget(), w.save_schedule_entry.data());
+        QVERIFY(w.save_dialog().save_window() && w.save_dialog().save_window()->isVisible());
+        QCOMPARE(w.save_dialog().save_window()->focusWidget(), w.save_dialog().save_schedule_entry());
         QCOMPARE(stored(f.db->database_path()), unsaved);
         QCOMPARE(w.selected_category, QString("uncategorized"));
     }
@@ -131,7 +131,7 @@ class TestSchedulesSave : public QObject {
 
         QCOMPARE(boxes(f.prompter), QStringList{"information Save: Schedule Saved"});
         finish_deletes();
-        QVERIFY(!w.save_window);
+        QVERIFY(!w.save_dialog().save_window());
         QCOMPARE(w.selected_category, category);
         QCOMPARE(stored(f.db->database_path()), QString("WELCOME:%1 TALK:%1 CLOSING:%1").arg(category));
         QCOMPARE(shown(w), QString("0:WELCOME 1:TALK 2:CLOSING"));
@@ -164,11 +164,11 @@ class TestSchedulesSave : public QObject {
         MainWindowFixture f(working_list);
         TavrinWindow& w = f.w();
         w.save_schedule_window();
-        w.save_schedule_entry->setText(before);
-        w.save_schedule_entry->setCursorPosition(cursor);
-        w.save_schedule_entry->insert(typed);
-        QCOMPARE(w.save_schedule_entry->text(), after);
-        QCOMPARE(w.save_schedule_entry->cursorPosition(), cursor_after);
+        w.save_dialog().save_schedule_entry()->setText(before);
+        w.save_dialog().save_schedule_entry()->setCursorPosition(cursor);
+        w.save_dialog().save_schedule_entry()->insert(typed);
+        QCOMPARE(w.save_dialog().save_schedule_entry()->text(), after);
+        QCOMPARE(w.save_dialog().save_schedule_entry()->cursorPosition(), cursor_after);
     }
 
     void name_in_use_merges_the_lists() {
@@ -217,7 +217,7 @@ class TestSchedulesSave : public QObject {
 
         QCOMPARE(boxes(f.prompter), QStringList{"information Error: disk I/O error"});
         QCOMPARE(stored(f.db->database_path()), unsaved + " SPARE:uncategorized");
-        QVERIFY(w.save_window && w.save_window->isVisible());
+        QVERIFY(w.save_dialog().save_window() && w.save_dialog().save_window()->isVisible());
         QCOMPARE(w.selected_category, QString("uncategorized"));
         QCOMPARE(shown(w), QString("0:WELCOME 1:TALK 2:CLOSING 3:SPARE"));
     }
@@ -261,7 +261,7 @@ class TestSchedulesSave : public QObject {
 
         QCOMPARE(boxes(f.prompter), expected_boxes);
         QCOMPARE(shown(w), rows_after);
-        QCOMPARE(bool(w.save_window), save_window_opens);
+        QCOMPARE(bool(w.save_dialog().save_window()), save_window_opens);
         const bool cleared = rows_after.isEmpty();
         QCOMPARE(w.title_entry->text(), cleared ? QString() : QString("NEWS"));
         QCOMPARE(w.time_entry->text(), cleared ? QString() : QString("4"));
@@ -352,7 +352,7 @@ class TestSchedulesSave : public QObject {
         finish_deletes();
 
         QCOMPARE(boxes(f.prompter), expected_boxes);
-        QCOMPARE(bool(w.save_window), save_window_opens);
+        QCOMPARE(bool(w.save_dialog().save_window()), save_window_opens);
         QCOMPARE(root_alive.isNull(), destroyed);
         QCOMPARE(timer_alive.isNull(), destroyed);
         QCOMPARE(closes, 0);

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "frontdesk/open_window.h"
+#include "frontdesk/save_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/testing/scripted_prompter.h"
 
