@@ -141,7 +141,6 @@ TavrinDb::TavrinDb() {
         if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(conn);
         conn = nullptr;
-        const fs::path folder = path_.parent_path();
         if (const std::string refusal = folder_refusal(folder); !refusal.empty())
             message += "; the folder \"" + folder.string() + "\" takes no new files: " + refusal;
         throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + message);
