@@ -107,12 +107,14 @@ void set_copy_write(CopyWrite write) { copy_write = write; }
 
 void copy_template(const fs::path& source, const fs::path& target) {
     std::error_code error;
+    std::string named = fs::absolute(source, error).string();  // the program folder, not just the name
+    if (named.empty()) named = source.string();
     if (!fs::is_regular_file(source, error))
-        throw StoreError("The template database \"" + source.string() + "\" is missing from the program folder");
+        throw StoreError("The template database \"" + named + "\" is missing from the program folder");
     Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat source_status {};
     if (input.get() < 0 || ::fstat(input.get(), &source_status) != 0)
-        throw StoreError("Cannot read the template database \"" + source.string() + "\": " + reason(errno));
+        throw StoreError("Cannot read the template database \"" + named + "\": " + reason(errno));
 
     const fs::path folder = target.parent_path();
     const auto failed = [&folder](const std::string& cause) {
