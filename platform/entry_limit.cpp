@@ -25,7 +25,8 @@ bool brings_control_character(const QString& before, const QString& after) {
     qsizetype start = 0;
     while (start < shorter && before.at(start) == after.at(start)) ++start;
     qsizetype end = 0;
-    while (end < shorter - start && before.at(before.size() - 1 - end) == after.at(after.size() - 1 - end)) ++end;
+    while (end < shorter - start && before.at(before.size() - 1 - end) == after.at(after.size() - 1 - end))
+        ++end;
     for (qsizetype i = start; i < after.size() - end; ++i)
         if (after.at(i).category() == QChar::Other_Control) return true;  // Cc lies wholly in the BMP
     return false;
@@ -35,7 +36,8 @@ bool brings_control_character(const QString& before, const QString& after) {
 // edit was made; the rule compares each text with the one before it.
 class EntryRule : public QValidator {
   public:
-    EntryRule(QLineEdit* entry, KeyTest key_test) : QValidator(entry), key_test_(key_test), before_(entry->text()) {
+    EntryRule(QLineEdit* entry, KeyTest key_test)
+        : QValidator(entry), key_test_(key_test), before_(entry->text()) {
         connect(entry, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
     }
     State validate(QString& input, int&) const override {

@@ -5,8 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QTreeWidget>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "frontdesk/tests/test_settings_fixture.h"
@@ -81,7 +81,8 @@ class TestEntryControlCharacters : public QObject {
         }
         // Characters that look blank but are no control characters pass.
         QTest::addRow("title, no-break and ideographic spaces")
-            << "title" << true << "A" << QString::fromUcs4(U"\u00A0\u3000B") << QString::fromUcs4(U"A\u00A0\u3000B");
+            << "title" << true << "A" << QString::fromUcs4(U"\u00A0\u3000B")
+            << QString::fromUcs4(U"A\u00A0\u3000B");
     }
 
     void control_characters_are_refused() {

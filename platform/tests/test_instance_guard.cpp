@@ -50,8 +50,9 @@ class TestInstanceGuard : public QObject {
     void held_by_another_process_then_killed() {
         ChildDaemon holder;
         QString error;
-        QVERIFY2(holder.start("bash", {"-c", "exec 9>>\"$1\" && flock -x 9 && exec sleep 600", "holder",
-                                       QString::fromStdString(lock_.string())},
+        QVERIFY2(holder.start("bash",
+                              {"-c", "exec 9>>\"$1\" && flock -x 9 && exec sleep 600", "holder",
+                               QString::fromStdString(lock_.string())},
                               &error),
                  qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(take_and_release().last_error, platform::error_already_exists, 30000);
@@ -68,10 +69,14 @@ class TestInstanceGuard : public QObject {
     void refused_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("symbolic link to a file") << "link" << "symbolic link";
-        QTest::newRow("symbolic link to nothing") << "dangling link" << "symbolic link";
-        QTest::newRow("a FIFO") << "fifo" << "not a regular file";
-        QTest::newRow("runtime folder that takes no new file") << "immutable folder" << "Operation not permitted";
+        QTest::newRow("symbolic link to a file") << "link"
+                                                 << "symbolic link";
+        QTest::newRow("symbolic link to nothing") << "dangling link"
+                                                  << "symbolic link";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "not a regular file";
+        QTest::newRow("runtime folder that takes no new file") << "immutable folder"
+                                                               << "Operation not permitted";
     }
 
     void refused() {
@@ -84,7 +89,8 @@ class TestInstanceGuard : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("precious");
             file.close();
-            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther));
             fs::create_symlink(target, lock_);
         } else if (setup == "dangling link") {
             fs::create_symlink(target, lock_);
@@ -92,7 +98,8 @@ class TestInstanceGuard : public QObject {
             QCOMPARE(::mkfifo(lock_.c_str(), 0600), 0);
         } else {
             const CommandResult result = run_command("chattr", {"+i", folder});
-            if (!result.ok()) QSKIP(qPrintable("chattr +i does not work here: " + QString::fromUtf8(result.err)));
+            if (!result.ok())
+                QSKIP(qPrintable("chattr +i does not work here: " + QString::fromUtf8(result.err)));
         }
         const platform::NamedMutex refused = take_and_release();
         if (setup == "immutable folder") run_command("chattr", {"-i", folder});
@@ -105,8 +112,9 @@ class TestInstanceGuard : public QObject {
             QFile file(QString::fromStdString(target.string()));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("precious"));
-            QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                             QFileDevice::WriteUser | QFileDevice::ReadOther);
+            QCOMPARE(file.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                             QFileDevice::ReadOther);
         }
         if (setup == "dangling link") QVERIFY(!fs::exists(target));
         if (setup == "immutable folder") QVERIFY(!fs::exists(lock_));
