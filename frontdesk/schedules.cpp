@@ -75,6 +75,7 @@ void TavrinWindow::save_schedule_window() {
     save_schedule_entry = new QLineEdit(save_window);
     save_schedule_entry->setObjectName("save_schedule_entry");
     save_schedule_entry->setFixedWidth(frontdesk::width_in_characters(save_schedule_entry, 30, 8));
+    platform::refuse_control_characters(save_schedule_entry);
     QObject::connect(save_schedule_entry, &QLineEdit::textChanged, save_window,
                      [this] { set_schedule_lenght(); });
     QObject::connect(save_schedule_entry, &QLineEdit::returnPressed, save_window,
