@@ -1,6 +1,9 @@
-// windows.h comes first: mmsystem.h builds on its types.
+// windows.h comes first: mmsystem.h builds on its types. Kept out of the
+// formatter's include sorting, which would put them the other way round.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 
 #include "platform/win/win32_calls.h"
 

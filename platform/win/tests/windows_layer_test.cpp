@@ -65,10 +65,16 @@ std::string data_root_is(const wchar_t* local_app_data, const std::optional<std:
                          std::string& note) {
     SetEnvironmentVariableW(L"LOCALAPPDATA", local_app_data);
     const auto root = platform::user_data_root();
-    note = !root ? "no root" : root->wstring().size() > 80 ? "root of " + std::to_string(root->wstring().size()) + " characters" : "root " + utf8(root->wstring());
+    const std::wstring read = root ? root->wstring() : std::wstring();
+    if (!root)
+        note = "no root";
+    else if (read.size() > 80)
+        note = "root of " + std::to_string(read.size()) + " characters";
+    else
+        note = "root " + utf8(read);
     if (!expected) return root ? "expected no root" : "";
     if (!root) return "expected root " + utf8(*expected);
-    return root->wstring() == *expected ? "" : "expected root " + utf8(*expected);
+    return read == *expected ? "" : "expected root " + utf8(*expected);
 }
 
 // --- hidden attribute -----------------------------------------------------
@@ -87,7 +93,8 @@ std::string marks_hidden(const std::string& name, unsigned long must_have, std::
     note = std::string("answered ") + (answered ? "true" : "false") + ", attributes " + hex(attributes);
     if (!answered) return "set_file_attributes answered false";
     if (attributes == INVALID_FILE_ATTRIBUTES) return "the item is gone";
-    if ((attributes & must_have) != must_have) return "expected the attributes " + hex(must_have) + " among them";
+    if ((attributes & must_have) != must_have)
+        return "expected the attributes " + hex(must_have) + " among them";
     if (attributes & FILE_ATTRIBUTE_READONLY) return "still read-only: the attributes were added, not set";
     return "";
 }
@@ -106,8 +113,8 @@ Child start_self(const wchar_t* mode) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     Child child;
-    child.started = CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                   &child.process) != 0;
+    child.started = CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &child.process) != 0;
     return child;
 }
 
@@ -175,8 +182,8 @@ std::string foreground_title_is(const std::wstring& title, std::string& note) {
         return RegisterClassW(&description) != 0;
     }();
     if (!registered) return "the window class could not be registered";
-    HWND window = CreateWindowExW(0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 320, 200,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return "no window could be made";
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
@@ -221,8 +228,10 @@ int run_checks(const std::wstring& scratch) {
 
         {"hidden: a read-only file becomes hidden alone",
          [&](std::string& note) {
-             if (!SetCurrentDirectoryW(scratch.c_str())) return std::string("cannot enter the scratch folder");
-             if (!make_file(L"tavrindb.db", FILE_ATTRIBUTE_READONLY)) return std::string("cannot make the file");
+             if (!SetCurrentDirectoryW(scratch.c_str()))
+                 return std::string("cannot enter the scratch folder");
+             if (!make_file(L"tavrindb.db", FILE_ATTRIBUTE_READONLY))
+                 return std::string("cannot make the file");
              return marks_hidden("tavrindb.db", FILE_ATTRIBUTE_HIDDEN, note);
          }},
         {"hidden: a folder",
@@ -241,7 +250,8 @@ int run_checks(const std::wstring& scratch) {
              const bool answered = platform::set_file_attributes("logo.ico", platform::hide_attribute);
              note = std::string("answered ") + (answered ? "true" : "false");
              if (answered) return std::string("expected false");
-             if (GetFileAttributesW(L"logo.ico") != INVALID_FILE_ATTRIBUTES) return std::string("it was made");
+             if (GetFileAttributesW(L"logo.ico") != INVALID_FILE_ATTRIBUTES)
+                 return std::string("it was made");
              return std::string();
          }},
 
@@ -311,7 +321,8 @@ int run_checks(const std::wstring& scratch) {
             std::printf("ok    %s%s%s\n", check.name, note.empty() ? "" : ": ", note.c_str());
         } else {
             ++failures;
-            std::printf("FAIL  %s: %s%s%s\n", check.name, wrong.c_str(), note.empty() ? "" : "; ", note.c_str());
+            std::printf("FAIL  %s: %s%s%s\n", check.name, wrong.c_str(), note.empty() ? "" : "; ",
+                        note.c_str());
         }
         std::fflush(stdout);
     }
