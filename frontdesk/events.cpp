@@ -113,7 +113,7 @@ bool TavrinWindow::get_selected_row() {
 void TavrinWindow::load_entries(int y) {
     if (!event_list->itemAt(1, y) || !is_event_selected()) return;
     title_entry->clear();
-    title_entry->insert(selected_row->event_title);
+    platform::show_stored_text(title_entry, selected_row->event_title);
     time_entry->clear();
     time_entry->insert(QString::number(selected_row->time));
     title_entry->setFocus();

@@ -37,6 +37,7 @@ void SaveWindow::show() {
     QLineEdit* entry = save_schedule_entry_;
     entry->setObjectName("save_schedule_entry");
     entry->setFixedWidth(frontdesk::width_in_characters(entry, 30, 8));
+    platform::refuse_control_characters(entry);
     QObject::connect(entry, &QLineEdit::textChanged, window, [this] { set_schedule_lenght(); });
     QObject::connect(entry, &QLineEdit::returnPressed, window, [this] { validate_save(); });
     row->addWidget(entry);

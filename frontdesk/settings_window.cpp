@@ -19,6 +19,7 @@
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
+#include "platform/entry_limit.h"
 #include "platform/font_families.h"
 #include "timerkit/settings_table.h"
 
@@ -220,8 +221,9 @@ void TavrinWindow::tavrin_settings() {
     time_up_text_option->setObjectName("time_up_text_option");
     // 23 average characters wide, and its frame.
     time_up_text_option->setFixedWidth(frontdesk::width_in_characters(time_up_text_option, 23, 8));
+    platform::refuse_control_characters(time_up_text_option);
     QObject::connect(time_up_text_option, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
-    time_up_text_option->setText(time_up_text);
+    platform::show_stored_text(time_up_text_option, time_up_text);
     grid.control(time_up_text_option, 5, 2, 0, 5);
 
     for (int list = 3; list < 8; ++list) build_list(settings_lists[list]);

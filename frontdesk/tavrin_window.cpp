@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QValidator>
 #include <array>
 #include <stdexcept>
 
@@ -27,6 +26,7 @@
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"
+#include "platform/entry_limit.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
 #include "platform/timer_window.h"
@@ -74,16 +74,6 @@ QPushButton* side_button(const QString& text, QWidget* parent) {
     button->setFixedWidth(frontdesk::width_in_characters(button, 12, 16));
     return button;
 }
-
-// The minutes entry's key test: every edit whose result the test refuses is
-// undone. The empty text is acceptable, so Return still reaches the entry.
-class MinutesValidator : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return TavrinWindow::time_validate(input) ? Acceptable : Invalid;
-    }
-};
 
 }  // namespace
 
@@ -143,13 +133,15 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     // The entry row.
     place(grid, entry_label("ENTER TITLE:", central), 0, 0, {5, 10, 0, 20});
     title_entry = entry("title_entry", central);
+    platform::refuse_control_characters(title_entry);
     QObject::connect(title_entry, &QLineEdit::textChanged, window1, [this] { set_title_lenght(); });
     place(grid, title_entry, 0, 1, {0, 10, 0, 20});
     place(grid, entry_label("ENTER TIME(mins):", central), 0, 2, {10, 10, 0, 20});
     time_entry = entry("time_entry", central);
     place(grid, time_entry, 0, 3, {0, 10, 0, 20});
     QObject::connect(time_entry, &QLineEdit::returnPressed, window1, [this] { add_event(); });
-    time_entry->setValidator(new MinutesValidator(time_entry));
+    // Digits only; the empty text passes, so Return still reaches the entry.
+    platform::refuse_control_characters(time_entry, &TavrinWindow::time_validate);
     QObject::connect(time_entry, &QLineEdit::textChanged, window1, [this] { set_time_lenght(); });
 
     // The event list: S/N, the hidden store id, the title and the minutes, ten
@@ -257,8 +249,10 @@ void TavrinWindow::load_settings() {
     const std::array<QString*, setting::count> attributes = settings_attributes();
     for (int position = 0; position < setting::count; ++position) {
         if (position >= rows.size())
-            throw std::runtime_error("The settings table holds " + std::to_string(rows.size()) +
-                                     " rows; the program needs eleven");
+            throw std::runtime_error("The settings table of the database \"" +
+                                     tavrindb->database_path().string() + "\" holds " +
+                                     std::to_string(rows.size()) + " rows; the program needs eleven" +
+                                     TavrinDb::what_to_do);
         *attributes[position] = rows.at(position).settings_val;
     }
     sound_begins_to_int();

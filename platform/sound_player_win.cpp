@@ -1,7 +1,5 @@
-#include <mmsystem.h>
-#include <windows.h>
-
 #include "platform/sound_player.h"
+#include "platform/win/win32_calls.h"
 
 namespace {
 
@@ -9,9 +7,7 @@ namespace {
 // start stops the sound still playing. The result is ignored.
 class SystemSoundPlayer : public SoundPlayer {
   public:
-    void play(const QString& file) override {
-        PlaySoundW(reinterpret_cast<const wchar_t*>(file.utf16()), nullptr, SND_FILENAME | SND_ASYNC);
-    }
+    void play(const QString& file) override { platform::win32::play_sound_file(file.toStdWString()); }
 };
 
 }  // namespace

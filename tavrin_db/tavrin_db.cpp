@@ -1,13 +1,16 @@
 #include "tavrin_db/tavrin_db.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <system_error>
 #include <variant>
 
 #include "platform/data_root.h"
+#include "tavrin_db/template_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +59,10 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw StoreError(sqlite3_errmsg(db_.conn)); }
+    [[noreturn]] void fail() {
+        const std::string message = sqlite3_errmsg(db_.conn);
+        throw StoreError(message + " (the database \"" + db_.path_.string() + "\")", message);
+    }
 
     TavrinDb& db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -64,30 +70,19 @@ private:
 
 namespace {
 
-// Copies the template to `target` in one step: QSaveFile writes a temporary
-// file beside the target, syncs it and renames it. A copy cut short (a full
-// disk) leaves no database file behind for a later start to trust. The copy is
-// always readable and writable by its owner, whatever the template's mode.
-void copy_template(const fs::path& source, const fs::path& target) {
-    std::error_code error;
-    if (!fs::is_regular_file(source, error))
-        throw StoreError("The template database \"" + source.string() + "\" is missing from the program folder");
-    QFile input(QString::fromStdString(source.string()));
-    if (!input.open(QIODevice::ReadOnly))
-        throw StoreError("Cannot read the template database: " + input.errorString().toStdString());
-    QSaveFile output(QString::fromStdString(target.string()));
-    bool ok = output.open(QIODevice::WriteOnly);
-    if (ok) ok = output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    while (ok && !input.atEnd()) {
-        const QByteArray chunk = input.read(1 << 16);
-        ok = !chunk.isEmpty() && output.write(chunk) == chunk.size();
-    }
-    if (ok) ok = output.commit();
-    if (!ok) {
-        const std::string reason = output.errorString().toStdString();
-        output.cancelWriting();
-        throw StoreError("Cannot copy the template database to \"" + target.string() + "\": " + reason);
-    }
+// Why the folder refuses new files, as the system tells it; empty when it
+// does not refuse them.
+std::string folder_refusal(const fs::path& folder) {
+    if (::access(folder.c_str(), W_OK) == 0) return {};
+    return std::generic_category().message(errno);
+}
+
+// Why the file cannot be opened for writing, as the system tells it.
+std::string file_refusal(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return std::generic_category().message(errno);
+    ::close(fd);
+    return "SQLite opened it read-only";
 }
 
 }  // namespace
@@ -103,13 +98,21 @@ TavrinDb::TavrinDb() {
             throw StoreError("Cannot create the folder \"" + folder.string() + "\": " + error.message());
     }
     path_ = folder / database_name;
-    if (!fs::is_regular_file(path_, error)) copy_template(template_name, path_);
+    if (!fs::is_regular_file(path_, error)) tavrin_db::copy_template(template_name, path_);
 
-    if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // Read and write or not at all: SQLite would quietly open a file it cannot
+    // write read-only, and every later write would fail.
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &conn, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         const std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
         sqlite3_close(conn);
         conn = nullptr;
         throw StoreError("Cannot open the database \"" + path_.string() + "\": " + message);
+    }
+    if (sqlite3_db_readonly(conn, "main") != 0) {
+        sqlite3_close(conn);
+        conn = nullptr;
+        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + file_refusal(path_));
     }
     try {
         Statement(*this,
@@ -128,7 +131,20 @@ TavrinDb::TavrinDb() {
     } catch (const StoreError& failure) {
         sqlite3_close(conn);
         conn = nullptr;
-        throw StoreError("The database \"" + path_.string() + "\" cannot be used: " + failure.what());
+        throw StoreError("The database \"" + path_.string() + "\" cannot be used: " + failure.cause() +
+                         TavrinDb::what_to_do);
+    }
+    // A write that is rolled back: the file itself may take writes and yet
+    // SQLite cannot commit one, when the folder refuses its journal.
+    if (sqlite3_exec(conn, "BEGIN;CREATE TABLE tavrin_write_check(x);ROLLBACK", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        std::string message = sqlite3_errmsg(conn);
+        if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+        conn = nullptr;
+        if (const std::string refusal = folder_refusal(folder); !refusal.empty())
+            message += "; the folder \"" + folder.string() + "\" takes no new files: " + refusal;
+        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + message);
     }
 }
 

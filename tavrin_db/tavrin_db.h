@@ -6,15 +6,23 @@
 #include <QString>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "tavrin_version.h"
 
 struct sqlite3;
 
-// A failure of the store, carrying SQLite's message.
+// A failure of the store, carrying SQLite's message and naming the file or
+// folder concerned.
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StoreError(const std::string& what, std::string cause = {})
+        : std::runtime_error(what), cause_(std::move(cause)) {}
+    // SQLite's own message, when the failure came from a statement.
+    const std::string& cause() const { return cause_; }
+
+private:
+    std::string cause_;
 };
 
 // A row of the events table `tavrin`, fields in column order.
@@ -50,6 +58,11 @@ public:
     static constexpr const char* database_name = "tavrindb.db";
     // The template, relative to the working folder (the program folder).
     static constexpr const char* template_name = "tavrindb.db";
+    // Ends the report of a database file that the program cannot use: the
+    // program itself never replaces or repairs it.
+    static constexpr const char* what_to_do =
+        ". Move the file away (or put back a copy that works) and start again: without it the program "
+        "starts from the template";
 
     // Finds or creates the per-user folder, copies the template on a first
     // start, opens the database and creates the three tables where missing.

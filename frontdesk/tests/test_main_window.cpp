@@ -281,6 +281,9 @@ class TestMainWindow : public QObject {
             QFAIL("the main window was built");
         } catch (const std::exception& failure) {
             QVERIFY2(QString(failure.what()).contains(message), failure.what());
+            // It names the file, so that the operator knows what to move away.
+            QVERIFY2(QString(failure.what()).contains(QString::fromStdString(f.db->database_path().string())),
+                     failure.what());
         }
         delete root;
     }

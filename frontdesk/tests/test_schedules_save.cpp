@@ -215,7 +215,10 @@ class TestSchedulesSave : public QObject {
         w.save_schedule_window();
         submit(w, "morning");
 
-        QCOMPARE(boxes(f.prompter), QStringList{"information Error: disk I/O error"});
+        // The box names the database concerned.
+        QCOMPARE(boxes(f.prompter),
+                 QStringList{"information Error: disk I/O error (the database \"" +
+                             QString::fromStdString(f.db->database_path().string()) + "\")"});
         QCOMPARE(stored(f.db->database_path()), unsaved + " SPARE:uncategorized");
         QVERIFY(w.save_dialog().save_window() && w.save_dialog().save_window()->isVisible());
         QCOMPARE(w.selected_category, QString("uncategorized"));

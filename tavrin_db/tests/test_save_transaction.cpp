@@ -110,7 +110,7 @@ class TestSaveTransaction : public QObject {
             store.db->save_all("morning", {1, 2, 3, 4});
             QFAIL("the save did not fail");
         } catch (const StoreError& failure) {
-            QCOMPARE(QString(failure.what()), QString("disk I/O error"));
+            QCOMPARE(QString::fromStdString(failure.cause()), QString("disk I/O error"));
         }
         QCOMPARE(other.events(), untouched);
 

@@ -7,7 +7,14 @@
 #include <QtTest>
 #include <filesystem>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/testing/child_process.h"
 #include "tavrin_db/tavrin_db.h"
+#include "tavrin_db/template_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -68,6 +75,73 @@ struct Fixture {
     fs::path database() const { return folder() / "tavrindb.db"; }
 };
 
+QByteArray contents(const fs::path& file) {
+    QFile in(QString::fromStdString(file.string()));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("(unreadable)");
+}
+
+// The failure of constructing a store, or empty when it was constructed.
+QString construction_failure() {
+    try {
+        TavrinDb db;
+    } catch (const StoreError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// True when nothing of a copy stands in `folder`: no database, no temporary file.
+bool no_copy_left(const fs::path& folder) {
+    std::error_code ignored;
+    if (!fs::is_directory(folder, ignored)) return true;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        qWarning("left in the per-user folder: %s", entry.path().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Something the test set up as root, undone when it goes: a mount, an
+// immutable file, a write seam.
+struct Undo {
+    std::function<void()> undo;
+    ~Undo() {
+        if (undo) undo();
+    }
+};
+
+// Makes `path` immutable (`chattr +i`), which binds root as well; the reason
+// when that is impossible here.
+QString make_immutable(const fs::path& path, Undo& undo) {
+    const CommandResult result = run_command("chattr", {"+i", QString::fromStdString(path.string())});
+    if (!result.ok()) return "chattr +i does not work here: " + QString::fromUtf8(result.err);
+    undo.undo = [path] { run_command("chattr", {"-i", QString::fromStdString(path.string())}); };
+    return {};
+}
+
+// The copy's writes, when a test replaces them: the first `write_budget`
+// bytes are written, then the disk is full.
+std::size_t write_budget = 0;
+ssize_t write_until_full(int fd, const void* data, std::size_t size) {
+    if (write_budget == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t written = ::write(fd, data, std::min(size, write_budget));
+    if (written > 0) write_budget -= static_cast<std::size_t>(written);
+    return written;
+}
+
+// Fills the file system of `folder` so that `free_bytes` stay free.
+bool fill_leaving(const fs::path& folder, std::size_t free_bytes) {
+    QFile filler(QString::fromStdString((folder / "filler").string()));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    return filler.resize(filler.size() - static_cast<qint64>(free_bytes));
+}
+
 QString events(TavrinDb& db, const QString& category) {
     QStringList out;
     for (const EventRow& row : db.view(category))
@@ -88,6 +162,11 @@ private slots:
     void constructor();
     void template_mode_does_not_make_a_read_only_database();
     void failures_carry_sqlite_message();
+    void first_start_on_a_full_disk_data();
+    void first_start_on_a_full_disk();
+    void unwritable_database_data();
+    void unwritable_database();
+    void half_made_database_is_not_repaired();
 };
 
 // Each case runs a few operations on a store holding events 1 A/5/x, 2 B/10/x,
@@ -270,6 +349,115 @@ void TestTavrinDb::failures_carry_sqlite_message() {
         QVERIFY(QString(error.what()).contains("disk I/O error"));
     }
     QCOMPARE(events(db, "x"), QString("1 A 1 x"));
+}
+
+// A first start whose copy cannot be written whole leaves nothing at the
+// database's path, and names the folder and the cause; the next start, with
+// space again, copies the template and runs.
+void TestTavrinDb::first_start_on_a_full_disk_data() {
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<int>("written");  // bytes the seam lets through
+    QTest::newRow("a real 64 KiB tmpfs, filled") << "tmpfs" << 0;
+    QTest::newRow("seam: no byte can be written") << "seam" << 0;
+    QTest::newRow("seam: the copy is cut short") << "seam" << 4096;
+}
+
+void TestTavrinDb::first_start_on_a_full_disk() {
+    QFETCH(QString, disk);
+    QFETCH(int, written);
+    Fixture fixture;
+    const fs::path root(fixture.data.path().toStdString());
+    Undo mount;
+    Undo seam;
+    if (disk == "tmpfs") {
+        if (::geteuid() != 0) QSKIP("mounting a tmpfs needs root");
+        const CommandResult result =
+            run_command("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", fixture.data.path()});
+        if (!result.ok()) QSKIP(qPrintable("no tmpfs can be mounted here: " + QString::fromUtf8(result.err)));
+        mount.undo = [&fixture] { run_command("umount", {fixture.data.path()}); };
+        QVERIFY(fill_leaving(root, 4096));  // the template needs two pages
+    } else {
+        write_budget = static_cast<std::size_t>(written);
+        tavrin_db::set_copy_write(write_until_full);
+        seam.undo = [] { tavrin_db::set_copy_write(nullptr); };
+    }
+
+    const QString failure = construction_failure();
+    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.folder().string()) + "\""), qPrintable(failure));
+    QVERIFY2(failure.contains("No space left on device"), qPrintable(failure));
+    QVERIFY(!fs::exists(fs::symlink_status(fixture.database())));
+    QVERIFY(no_copy_left(fixture.folder()));
+
+    if (disk == "tmpfs")
+        QVERIFY(QFile::remove(QString::fromStdString((root / "filler").string())));
+    else
+        tavrin_db::set_copy_write(nullptr);
+    TavrinDb db;
+    QCOMPARE(db.view_settings().size(), 11);
+}
+
+// A database that cannot be written is a start-up failure that names it; the
+// file is left exactly as it was. `chattr +i` binds root too, where chmod
+// would not.
+void TestTavrinDb::unwritable_database_data() {
+    QTest::addColumn<QString>("immutable");  // what is made immutable
+    QTest::addColumn<bool>("first_start");
+    QTest::addColumn<QString>("names");  // "database", or "folder" as well
+    QTest::newRow("the database file") << "database" << false << "database";
+    QTest::newRow("the per-user folder, database present") << "folder" << false << "folder";
+    QTest::newRow("the per-user folder at a first start") << "folder" << true << "folder";
+}
+
+void TestTavrinDb::unwritable_database() {
+    QFETCH(QString, immutable);
+    QFETCH(bool, first_start);
+    QFETCH(QString, names);
+    Fixture fixture;
+    if (first_start)
+        fs::create_directories(fixture.folder());
+    else
+        TavrinDb first;
+    const QByteArray before = contents(fixture.database());
+    Undo undo;
+    const QString refusal = make_immutable(immutable == "database" ? fixture.database() : fixture.folder(), undo);
+    if (!refusal.isEmpty()) QSKIP(qPrintable(refusal));
+
+    const QString failure = construction_failure();
+    const QString folder = "\"" + QString::fromStdString(fixture.folder().string()) + "\"";
+    QVERIFY2(failure.contains("Operation not permitted"), qPrintable(failure));
+    if (first_start) {
+        QVERIFY2(failure.contains(folder), qPrintable(failure));
+        QVERIFY(!fs::exists(fixture.database()));
+        return;
+    }
+    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\" cannot be written"),
+             qPrintable(failure));
+    if (names == "folder") QVERIFY2(failure.contains(folder), qPrintable(failure));
+    QCOMPARE(contents(fixture.database()), before);
+}
+
+// A copy that an older version left half-made is reported with its path and
+// what to do, and is not touched.
+void TestTavrinDb::half_made_database_is_not_repaired() {
+    Fixture fixture;
+    const QByteArray full = contents(fs::path(qgetenv("TAVRIN_PROGRAM_DIR").toStdString()) / "tavrindb.db");
+    QVERIFY(full.size() > 12288);
+    fs::create_directories(fixture.folder());
+    const QByteArray half = full.left(12288);
+    {
+        QFile out(QString::fromStdString(fixture.database().string()));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(half);
+    }
+    QString failure;
+    try {
+        TavrinDb db;
+        db.view_settings();
+    } catch (const StoreError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\""), qPrintable(failure));
+    QCOMPARE(contents(fixture.database()), half);
 }
 
 QTEST_GUILESS_MAIN(TestTavrinDb)

@@ -210,3 +210,22 @@ find_main_window_controls() {
     [ -n "${by:-}" ] || return 1
     echo "$row $bw $bh $bx $by" >"$E2E_TMP/controls"
 }
+
+# undo_at_exit COMMAND...: runs COMMAND when the check ends, before the clean-up
+# removes its folder (a mount to take away, an immutable mark to clear).
+E2E_UNDO=()
+undo_at_exit() {
+    E2E_UNDO+=("$(printf '%q ' "$@")")
+    trap 'e2e_undo; e2e_cleanup' EXIT
+}
+e2e_undo() {
+    local i
+    for ((i = ${#E2E_UNDO[@]} - 1; i >= 0; i--)); do eval "${E2E_UNDO[$i]}" >/dev/null 2>&1 || true; done
+}
+
+# make_immutable PATH: `chattr +i PATH`, which binds root as well (root writes
+# through chmod); fails where the file system or the user cannot.
+make_immutable() {
+    chattr +i "$1" 2>/dev/null || return 1
+    undo_at_exit chattr -i "$1"
+}

@@ -35,4 +35,57 @@ head -c 4096 /dev/urandom >"$folder/tavrindb.db"
 sum_before="$(sha256sum "$folder/tavrindb.db")"
 expect_failure "$TAVRIN_PROGRAM_DIR" "not a database"
 [ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the damaged database was changed"
+rm "$folder/tavrindb.db"
+
+# The single-instance lock cannot be taken: the start-up ends naming the lock
+# file, since the guard could no longer keep a second instance away.
+lock="$XDG_RUNTIME_DIR/NORVATH DEVELOPMENT TAVRIN APP.lock"
+echo "not a lock" >"$E2E_TMP/lock_target"
+rm -f "$lock"
+ln -s "$E2E_TMP/lock_target" "$lock"
+expect_failure "$TAVRIN_PROGRAM_DIR" "lock \"$lock\": it is a symbolic link"
+[ "$(cat "$E2E_TMP/lock_target")" = "not a lock" ] || fail "the lock was written through its symbolic link"
+[ -z "$(find "$folder" -name tavrindb.db)" ] || fail "a store was made without the lock"
+rm "$lock"
+if make_immutable "$XDG_RUNTIME_DIR"; then
+    expect_failure "$TAVRIN_PROGRAM_DIR" "lock \"$lock\": Operation not permitted"
+    chattr -i "$XDG_RUNTIME_DIR"
+else
+    echo "startup_failures: skipped the runtime folder that takes no file: chattr +i does not work here"
+fi
+
+# A per-user database that cannot be written is named and left untouched.
+start_tavrin
+wait_for_window "Tavrin" 15 >/dev/null || fail "no main window on a fresh profile"
+kill "$TAVRIN_PID"
+wait "$TAVRIN_PID" 2>/dev/null || true
+sum_before="$(sha256sum "$folder/tavrindb.db")"
+if make_immutable "$folder/tavrindb.db"; then
+    expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be written: Operation not permitted"
+    [ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the read-only database was changed"
+    chattr -i "$folder/tavrindb.db"
+else
+    echo "startup_failures: skipped the read-only database: chattr +i does not work here"
+fi
+
+# A first start on a full disk: a real 64 KiB tmpfs as the data root, filled.
+# Nothing is left at the database's path, and the next start, with space
+# again, runs.
+small="$E2E_TMP/small"
+mkdir "$small"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
+    undo_at_exit umount -l "$small"
+    export LOCALAPPDATA="$small"
+    mkdir "$small/tavrin V2.0.0"
+    head -c 1M /dev/zero >"$small/filler" 2>/dev/null || true
+    expect_failure "$TAVRIN_PROGRAM_DIR" "folder \"$small/tavrin V2.0.0\": No space left on device"
+    [ -z "$(ls -A "$small/tavrin V2.0.0")" ] || fail "the failed copy left $(ls -A "$small/tavrin V2.0.0")"
+    rm "$small/filler"
+    start_tavrin
+    wait_for_window "Tavrin" 15 >/dev/null || fail "no main window once the disk had space again"
+    [ "$(sqlite3 "$small/tavrin V2.0.0/tavrindb.db" "SELECT count(*) FROM settings")" = 11 ] ||
+        fail "the copy made once the disk had space is not the template"
+else
+    echo "startup_failures: skipped the full disk: no tmpfs can be mounted here"
+fi
 echo "startup_failures: ok"

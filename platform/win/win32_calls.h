@@ -1,0 +1,44 @@
+// The Windows system calls of the platform layer, in plain wide strings and
+// integers: no Qt and no system header here. The program's Windows build and
+// the Windows test program (run under Wine) are built from the same file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::win32 {
+
+// The value of the process's environment variable `name`, of any length;
+// nothing when it is not set.
+std::optional<std::wstring> environment_variable(const std::wstring& name);
+
+// UTF-8 text as UTF-16; a byte that is no UTF-8 becomes U+FFFD.
+std::wstring wide_from_utf8(const std::string& text);
+
+// Sets the attributes of the file or folder `name` to exactly `attributes`
+// (SetFileAttributesW). False where the system refused.
+bool set_file_attributes(const std::wstring& name, unsigned long attributes);
+
+struct MutexCreation {
+    void* handle = nullptr;        // null when no mutex was created or opened
+    unsigned long last_error = 0;  // the last error, read right after the call
+};
+
+// Creates the named mutex, with no security attributes and not initially owned,
+// or opens it where it exists (CreateMutexW); then reads the last error at once.
+MutexCreation create_mutex(const std::wstring& name);
+
+// Starts the WAV file `file` (a path, relative to the working folder or
+// absolute) and returns at once: PlaySoundW with SND_FILENAME | SND_ASYNC and
+// nothing else. A new start replaces the sound still playing. Returns what
+// the system answered.
+bool play_sound_file(const std::wstring& file);
+
+// Stops the sound this process is playing, if any (PlaySoundW with no sound).
+bool stop_sound();
+
+// The title of the foreground window (GetForegroundWindow, GetWindowTextW);
+// empty when there is no foreground window or it has no title.
+std::wstring foreground_window_title();
+
+}  // namespace platform::win32

@@ -1,0 +1,28 @@
+// The first-start copy of the template database into the per-user folder: a
+// database file appears at the target only complete and checked, or not at all.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+
+namespace tavrin_db {
+
+// The number of settings rows that a usable template carries.
+constexpr int template_settings_rows = 11;
+
+// Copies `source` to `target`: the bytes go to a temporary file beside the
+// target, which is flushed to disk, checked (its size equals the source's, and
+// SQLite opens it and finds the settings rows) and only then renamed into
+// place; the folder is flushed after the rename. On any failure the temporary
+// file is removed, nothing stands at `target`, and a StoreError names the
+// folder and the cause.
+void copy_template(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The write(2) that the copy uses for its bytes. A test puts a failing one in
+// its place to stand for a full disk; nullptr restores the system's.
+using CopyWrite = ssize_t (*)(int fd, const void* data, std::size_t size);
+void set_copy_write(CopyWrite write);
+
+}  // namespace tavrin_db
