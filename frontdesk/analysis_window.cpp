@@ -1,3 +1,5 @@
+#include "frontdesk/analysis_window.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "frontdesk/analysis_window.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"

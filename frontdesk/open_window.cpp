@@ -1,3 +1,5 @@
+#include "frontdesk/open_window.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,7 +10,6 @@
 #include "frontdesk/character_width.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
-#include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/focus_row_list.h"
@@ -26,7 +27,8 @@ QTreeWidgetItem* chosen_row(const QTreeWidget* category_list) {
 
 }  // namespace
 
-OpenWindow::OpenWindow(TavrinWindow& main_window, TavrinDb& store) : main_window_(main_window), tavrindb_(store) {}
+OpenWindow::OpenWindow(TavrinWindow& main_window, TavrinDb& store)
+    : main_window_(main_window), tavrindb_(store) {}
 
 void OpenWindow::show() {
     main_window_.guarded([this] {

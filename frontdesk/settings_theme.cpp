@@ -6,8 +6,10 @@
 #include <array>
 
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/colour_chooser.h"
+#include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
 
 bool TavrinWindow::is_theme_colour(const QString& theme) {
@@ -23,38 +25,39 @@ QString TavrinWindow::foreground_for(const QString& theme) {
     return brightness_thousandths >= 124 * 1000 ? QString(setting::black) : QString(setting::white);
 }
 
-void TavrinWindow::theme_button_set_up() {
+void SettingsWindow::theme_button_set_up() {
     // A missing theme, or one that is not a colour, is black in memory; the
     // store keeps what it holds until a colour is stored.
-    if (!is_theme_colour(selected_theme)) selected_theme = setting::black;
-    timer_foreground = foreground_for(selected_theme);
+    if (!TavrinWindow::is_theme_colour(main_window_.selected_theme))
+        main_window_.selected_theme = setting::black;
+    main_window_.timer_foreground = TavrinWindow::foreground_for(main_window_.selected_theme);
     // Both colours are checked "#rrggbb" texts by now.
-    theme_options_button->setStyleSheet(
+    theme_options_button_->setStyleSheet(
         QStringLiteral(
             "QPushButton { background-color: %1; color: %2; border: 2px outset #A0A0A0; padding: 4px 8px; }")
-            .arg(selected_theme, timer_foreground));
+            .arg(main_window_.selected_theme, main_window_.timer_foreground));
 }
 
-void TavrinWindow::theme_setting() {
-    guarded([this] {
+void SettingsWindow::theme_setting() {
+    main_window_.guarded([this] {
         const std::optional<QString> select_color = ColourChooser::instance().choose();
-        if (select_color) selected_theme = *select_color;
+        if (select_color) main_window_.selected_theme = *select_color;
         theme_button_set_up();
-        tavrindb->update_settings("selected_theme", selected_theme);
-        tavrindb->update_settings("timer_foreground", timer_foreground);
+        tavrindb_.update_settings("selected_theme", main_window_.selected_theme);
+        tavrindb_.update_settings("timer_foreground", main_window_.timer_foreground);
     });
 }
 
-void TavrinWindow::restore_default_settings() {
-    guarded([this] {
-        const std::array<QString*, setting::count> attributes = settings_attributes();
+void SettingsWindow::restore_default_settings() {
+    main_window_.guarded([this] {
+        const std::array<QString*, setting::count> attributes = main_window_.settings_attributes();
         for (int position = 0; position < setting::count; ++position)
             *attributes[position] = QString::fromLatin1(setting::default_values[position]);
-        sound_begins_to_int();
+        main_window_.sound_begins_to_int();
         for (int position = 0; position < setting::count; ++position)
-            tavrindb->update_settings(QString::fromLatin1(setting::keys[position]), *attributes[position]);
+            tavrindb_.update_settings(QString::fromLatin1(setting::keys[position]), *attributes[position]);
         theme_button_set_up();
         select_settings_lists();
-        time_up_text_option->setText(time_up_text);
+        time_up_text_option_->setText(main_window_.time_up_text);
     });
 }

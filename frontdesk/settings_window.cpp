@@ -1,5 +1,7 @@
 // The Settings window: its grid of labelled rows, the preselection of its
 // drop-down lists and the font list's first-letter jump.
+#include "frontdesk/settings_window.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -55,7 +57,7 @@ class CloseBox final : public QObject {
 // arrows, Space, Escape) keep their usual meaning.
 class FontList final : public QComboBox {
   public:
-    FontList(TavrinWindow* owner, QWidget* parent) : QComboBox(parent), owner_(owner) {}
+    FontList(SettingsWindow* owner, QWidget* parent) : QComboBox(parent), owner_(owner) {}
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -69,41 +71,7 @@ class FontList final : public QComboBox {
     }
 
   private:
-    TavrinWindow* owner_;
-};
-
-// The eight drop-down lists: the control, its options, the attribute it is
-// preselected from and its selection handler, in the window's row order.
-struct SettingsList {
-    QPointer<QComboBox> TavrinWindow::*box;
-    QStringList TavrinWindow::*options;
-    QString TavrinWindow::*attribute;
-    void (TavrinWindow::*handler)();
-    const char* name;
-    const char* label;
-    int row;
-    int pady;
-};
-
-const SettingsList settings_lists[] = {
-    {&TavrinWindow::font_options_box, &TavrinWindow::available_system_fonts, &TavrinWindow::selected_font,
-     &TavrinWindow::font_setting, "font_options_box", "Choose Font:", 2, 0},
-    {&TavrinWindow::labels_option_list, &TavrinWindow::labels_option_display_options,
-     &TavrinWindow::selected_labels, &TavrinWindow::labels_option_setting, "labels_option_list",
-     "Timer Display:", 3, 0},
-    {&TavrinWindow::mode_option_list, &TavrinWindow::mode_option_display_options,
-     &TavrinWindow::selected_mode, &TavrinWindow::mode_option_setting, "mode_option_list", "Timer mode:", 4,
-     0},
-    {&TavrinWindow::flash_time_up_list, &TavrinWindow::flash_time_up_options, &TavrinWindow::flash_time_up,
-     &TavrinWindow::flash_time_up_setting, "flash_time_up_list", "Flash 'Time Up':", 6, 5},
-    {&TavrinWindow::time_up_sign_list, &TavrinWindow::time_up_sign_options, &TavrinWindow::time_up_sign,
-     &TavrinWindow::time_up_sign_setting, "time_up_sign_list", "'Time Up' Sign:", 7, 5},
-    {&TavrinWindow::enable_sound_list, &TavrinWindow::enable_sound_options, &TavrinWindow::enable_sound,
-     &TavrinWindow::enable_sound_setting, "enable_sound_list", "Select Sound:", 8, 5},
-    {&TavrinWindow::sound_begins_list, &TavrinWindow::sound_begins_options, &TavrinWindow::sound_begins,
-     &TavrinWindow::sound_begins_setting, "sound_begins_list", "Sound For:", 9, 5},
-    {&TavrinWindow::extend_screen_list, &TavrinWindow::extend_screen_options, &TavrinWindow::extend_screen,
-     &TavrinWindow::extend_screen_setting, "extend_screen_list", "Extend Screen:", 10, 5},
+    SettingsWindow* owner_;
 };
 
 // The grid of the window. Each cell holds its widget padded by padx and pady
@@ -173,34 +141,77 @@ QPushButton* dialog_button(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-void TavrinWindow::tavrin_settings() {
-    QDialog* window = make_dialog("Settings", window_width, window_height);
-    settings_window = window;
+// The eight drop-down lists: the control, its options, the attribute it is
+// preselected from and its selection handler, in the window's row order.
+struct SettingsWindow::SettingsList {
+    QPointer<QComboBox> SettingsWindow::*box;
+    QStringList SettingsWindow::*options;
+    QString TavrinWindow::*attribute;
+    void (SettingsWindow::*handler)();
+    const char* name;
+    const char* label;
+    int row;
+    int pady;
+};
+
+std::span<const SettingsWindow::SettingsList> SettingsWindow::settings_lists() {
+    static const SettingsList lists[] = {
+        {&SettingsWindow::font_options_box_, &SettingsWindow::available_system_fonts_,
+         &TavrinWindow::selected_font, &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2,
+         0},
+        {&SettingsWindow::labels_option_list_, &SettingsWindow::labels_option_display_options_,
+         &TavrinWindow::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
+         "Timer Display:", 3, 0},
+        {&SettingsWindow::mode_option_list_, &SettingsWindow::mode_option_display_options_,
+         &TavrinWindow::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list",
+         "Timer mode:", 4, 0},
+        {&SettingsWindow::flash_time_up_list_, &SettingsWindow::flash_time_up_options_,
+         &TavrinWindow::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
+         "Flash 'Time Up':", 6, 5},
+        {&SettingsWindow::time_up_sign_list_, &SettingsWindow::time_up_sign_options_,
+         &TavrinWindow::time_up_sign, &SettingsWindow::time_up_sign_setting, "time_up_sign_list",
+         "'Time Up' Sign:", 7, 5},
+        {&SettingsWindow::enable_sound_list_, &SettingsWindow::enable_sound_options_,
+         &TavrinWindow::enable_sound, &SettingsWindow::enable_sound_setting, "enable_sound_list",
+         "Select Sound:", 8, 5},
+        {&SettingsWindow::sound_begins_list_, &SettingsWindow::sound_begins_options_,
+         &TavrinWindow::sound_begins, &SettingsWindow::sound_begins_setting, "sound_begins_list",
+         "Sound For:", 9, 5},
+        {&SettingsWindow::extend_screen_list_, &SettingsWindow::extend_screen_options_,
+         &TavrinWindow::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
+         "Extend Screen:", 10, 5},
+    };
+    return lists;
+}
+
+void SettingsWindow::tavrin_settings() {
+    QDialog* window = main_window_.make_dialog("Settings", window_width, window_height);
+    settings_window_ = window;
     window->setObjectName("settings_window");
 
-    labels_option_display_options = setting::labels_options();
-    mode_option_display_options = setting::mode_options();
-    flash_time_up_options = setting::flash_time_up_options();
-    time_up_sign_options = setting::time_up_sign_options();
-    enable_sound_options = setting::enable_sound_options();
-    sound_begins_options = setting::sound_begins_options();
-    extend_screen_options = setting::extend_screen_options();
-    available_system_fonts = FontFamilies::instance().families();
-    std::sort(available_system_fonts.begin(), available_system_fonts.end());
+    labels_option_display_options_ = setting::labels_options();
+    mode_option_display_options_ = setting::mode_options();
+    flash_time_up_options_ = setting::flash_time_up_options();
+    time_up_sign_options_ = setting::time_up_sign_options();
+    enable_sound_options_ = setting::enable_sound_options();
+    sound_begins_options_ = setting::sound_begins_options();
+    extend_screen_options_ = setting::extend_screen_options();
+    available_system_fonts_ = FontFamilies::instance().families();
+    std::sort(available_system_fonts_.begin(), available_system_fonts_.end());
 
     SettingsGrid grid(window);
 
     grid.label("Choose Theme:", 1);
-    theme_options_button = dialog_button("Click to change", window);
-    theme_options_button->setObjectName("theme_options_button");
-    QObject::connect(theme_options_button, &QPushButton::clicked, window, [this] { theme_setting(); });
-    grid.control(theme_options_button, 1, 2, 0, 5);
+    theme_options_button_ = dialog_button("Click to change", window);
+    theme_options_button_->setObjectName("theme_options_button");
+    QObject::connect(theme_options_button_, &QPushButton::clicked, window, [this] { theme_setting(); });
+    grid.control(theme_options_button_, 1, 2, 0, 5);
     theme_button_set_up();
 
     const auto build_list = [this, window, &grid](const SettingsList& list) {
         grid.label(list.label, list.row);
-        QComboBox* box =
-            list.box == &TavrinWindow::font_options_box ? new FontList(this, window) : new QComboBox(window);
+        QComboBox* box = list.box == &SettingsWindow::font_options_box_ ? new FontList(this, window)
+                                                                        : new QComboBox(window);
         this->*list.box = box;
         box->setObjectName(QString::fromLatin1(list.name));
         box->setFixedWidth(twenty_characters_wide(box));
@@ -214,19 +225,19 @@ void TavrinWindow::tavrin_settings() {
         grid.control(box, list.row, 2, 0, list.pady);
     };
     // Rows 2 to 4, the time-up text in row 5, then rows 6 to 10.
-    for (int list = 0; list < 3; ++list) build_list(settings_lists[list]);
+    for (int list = 0; list < 3; ++list) build_list(settings_lists()[list]);
 
     grid.label("'Time Up' Text:", 5);
-    time_up_text_option = new QLineEdit(window);
-    time_up_text_option->setObjectName("time_up_text_option");
+    time_up_text_option_ = new QLineEdit(window);
+    time_up_text_option_->setObjectName("time_up_text_option");
     // 23 average characters wide, and its frame.
-    time_up_text_option->setFixedWidth(frontdesk::width_in_characters(time_up_text_option, 23, 8));
-    platform::refuse_control_characters(time_up_text_option);
-    QObject::connect(time_up_text_option, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
-    platform::show_stored_text(time_up_text_option, time_up_text);
-    grid.control(time_up_text_option, 5, 2, 0, 5);
+    time_up_text_option_->setFixedWidth(frontdesk::width_in_characters(time_up_text_option_, 23, 8));
+    platform::refuse_control_characters(time_up_text_option_);
+    QObject::connect(time_up_text_option_, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
+    platform::show_stored_text(time_up_text_option_, main_window_.time_up_text);
+    grid.control(time_up_text_option_, 5, 2, 0, 5);
 
-    for (int list = 3; list < 8; ++list) build_list(settings_lists[list]);
+    for (int list = 3; list < 8; ++list) build_list(settings_lists()[list]);
     select_settings_lists();
 
     QPushButton* back = dialog_button("Back", window);
@@ -242,36 +253,38 @@ void TavrinWindow::tavrin_settings() {
     window->activateWindow();
 }
 
-void TavrinWindow::select_settings_lists() {
-    for (const SettingsList& list : settings_lists) {
+void SettingsWindow::select_settings_lists() {
+    for (const SettingsList& list : settings_lists()) {
         QComboBox* box = this->*list.box;
         const QStringList& options = this->*list.options;
-        const QString& value = this->*list.attribute;
+        const QString& value = main_window_.*list.attribute;
         const QSignalBlocker blocker(box);
         for (int position = 0; position < options.size(); ++position)
             if (options.at(position) == value) box->setCurrentIndex(position);
     }
 }
 
-void TavrinWindow::find_in_font(const QString& key_text) {
+void SettingsWindow::find_in_font(const QString& key_text) {
     const QString key_pressed = key_text.toUpper();
     // A containment test: the empty text of a key that types nothing passes,
     // and then matches no font below.
     if (!QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").contains(key_pressed)) return;
-    for (int position = 0; position < available_system_fonts.size(); ++position) {
-        const QString& name = available_system_fonts.at(position);
+    for (int position = 0; position < available_system_fonts_.size(); ++position) {
+        const QString& name = available_system_fonts_.at(position);
         if (!name.isEmpty() && QStringView(name).left(1) == key_pressed) {
-            const QSignalBlocker blocker(font_options_box.data());
-            font_options_box->setCurrentIndex(position);
+            const QSignalBlocker blocker(font_options_box_.data());
+            font_options_box_->setCurrentIndex(position);
             return;
         }
     }
 }
 
-void TavrinWindow::close_settings_window() {
+void SettingsWindow::close_settings_window() {
     // Hidden and deleted directly: this also runs inside the close box's
     // event, where closing the window again would be refused.
-    if (!settings_window) return;
-    settings_window->hide();
-    settings_window->deleteLater();
+    if (!settings_window_) return;
+    settings_window_->hide();
+    settings_window_->deleteLater();
 }
+
+void TavrinWindow::tavrin_settings() { settings_dialog_->tavrin_settings(); }

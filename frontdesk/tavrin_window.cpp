@@ -26,6 +26,7 @@
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"
+#include "frontdesk/settings_window.h"
 #include "platform/entry_limit.h"
 #include "platform/focus_row_list.h"
 #include "platform/prompter.h"
@@ -82,7 +83,8 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
       tavrindb(&store),
       save_dialog_(std::make_unique<SaveWindow>(*this, store)),
       open_dialog_(std::make_unique<OpenWindow>(*this, store)),
-      analysis_dialog_(std::make_unique<AnalysisWindow>(*this, store)) {
+      analysis_dialog_(std::make_unique<AnalysisWindow>(*this, store)),
+      settings_dialog_(std::make_unique<SettingsWindow>(*this, store)) {
     window1->hide();
 
     const QIcon icon = platform::program_icon();
@@ -249,10 +251,9 @@ void TavrinWindow::load_settings() {
     const std::array<QString*, setting::count> attributes = settings_attributes();
     for (int position = 0; position < setting::count; ++position) {
         if (position >= rows.size())
-            throw std::runtime_error("The settings table of the database \"" +
-                                     tavrindb->database_path().string() + "\" holds " +
-                                     std::to_string(rows.size()) + " rows; the program needs eleven" +
-                                     TavrinDb::what_to_do);
+            throw std::runtime_error(
+                "The settings table of the database \"" + tavrindb->database_path().string() + "\" holds " +
+                std::to_string(rows.size()) + " rows; the program needs eleven" + TavrinDb::what_to_do);
         *attributes[position] = rows.at(position).settings_val;
     }
     sound_begins_to_int();

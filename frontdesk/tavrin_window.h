@@ -31,9 +31,10 @@ class RootWindow;
 class SaveWindow;
 class OpenWindow;
 class AnalysisWindow;
+class SettingsWindow;
 
 class TavrinWindow : public MainWindowLink {
-public:
+  public:
     // Builds the main window into `window`, shows it, loads the settings and
     // the working list from `store`, which must outlive it. Throws on a failure
     // that must end the start-up.
@@ -135,55 +136,9 @@ public:
     void delete_category();
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----
-    // The window and its controls, replaced at every opening. The drop-down
-    // lists' shown texts are their text variables (`font_value`, ...); the
-    // time-up entry's text is the variable `time_up_text_option`.
-    QPointer<QDialog> settings_window;
-    QPointer<QPushButton> theme_options_button;
-    QPointer<QComboBox> font_options_box;
-    QPointer<QComboBox> labels_option_list;
-    QPointer<QComboBox> mode_option_list;
-    QPointer<QComboBox> flash_time_up_list;
-    QPointer<QComboBox> time_up_sign_list;
-    QPointer<QComboBox> enable_sound_list;
-    QPointer<QComboBox> sound_begins_list;
-    QPointer<QComboBox> extend_screen_list;
-    QPointer<QLineEdit> time_up_text_option;
-    QStringList available_system_fonts;
-    QStringList labels_option_display_options;
-    QStringList mode_option_display_options;
-    QStringList flash_time_up_options;
-    QStringList time_up_sign_options;
-    QStringList enable_sound_options;
-    QStringList sound_begins_options;
-    QStringList extend_screen_options;
-
+    SettingsWindow& settings_dialog() const { return *settings_dialog_; }
     void tavrin_settings();
-    // The first-letter jump of the font list, given the text the key types.
-    void find_in_font(const QString& key_text);
-    // Makes each list show the option equal to its attribute (the last equal
-    // one); a list with no equal option keeps what it shows. Raises no
-    // selection event and stores nothing.
-    void select_settings_lists();
-    // Closes the Settings window without committing anything.
-    void close_settings_window();
-
-    void font_setting();
-    void labels_option_setting();
-    void mode_option_setting();
-    void flash_time_up_setting();
-    void time_up_sign_setting();
-    void enable_sound_setting();
-    void sound_begins_setting();
-    void extend_screen_setting();
     void sound_begins_to_int();
-    void set_time_up_lenght();
-    void time_up_text_setting();
-    void destroy_settings_window();
-
-    void theme_button_set_up();
-    void theme_setting();
-    void restore_default_settings();
     // A theme colour is "#" and six hexadecimal digits.
     static bool is_theme_colour(const QString& theme);
     // The text colour for a theme colour: "#000000" on a bright one, else "#FFFFFF".
@@ -210,4 +165,5 @@ public:
     std::unique_ptr<SaveWindow> save_dialog_;
     std::unique_ptr<OpenWindow> open_dialog_;
     std::unique_ptr<AnalysisWindow> analysis_dialog_;
+    std::unique_ptr<SettingsWindow> settings_dialog_;
 };

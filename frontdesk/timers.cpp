@@ -9,9 +9,13 @@
 #include "stageclock/timer_screen_one.h"
 
 RunSettings TavrinWindow::run_settings() const {
-    return {screen_width,     screen_height, selected_theme, selected_font, selected_labels,
-            selected_mode,    time_up_text,  timer_foreground, flash_time_up, time_up_sign,
-            enable_sound,     sound_begins_int, extend_screen, QDate::currentDate().toString("dd/MM/yyyy")};
+    return {screen_width,    screen_height,
+            selected_theme,  selected_font,
+            selected_labels, selected_mode,
+            time_up_text,    timer_foreground,
+            flash_time_up,   time_up_sign,
+            enable_sound,    sound_begins_int,
+            extend_screen,   QDate::currentDate().toString("dd/MM/yyyy")};
 }
 
 void TavrinWindow::run_timer() {

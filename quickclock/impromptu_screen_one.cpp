@@ -49,8 +49,9 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
     time_font_size = platform::clock_font_size(time_label->width());
     impromptu_one->close_handler = [this] { impromptu_destroy(); };
 
-    screentwo = std::make_unique<ImpromptuScreenTwo>(run.screen_width, run.screen_height, run.selected_theme,
-                                                     title_label_font, time_label_font, event_title, time_str);
+    screentwo =
+        std::make_unique<ImpromptuScreenTwo>(run.screen_width, run.screen_height, run.selected_theme,
+                                             title_label_font, time_label_font, event_title, time_str);
     if (run.extend_screen != setting::disable) screentwo->impromptu_two->show();
 
     pre_count();

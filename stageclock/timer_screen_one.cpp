@@ -121,9 +121,9 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     }
     timer_one->showMaximized();
 
-    screentwo = std::make_unique<TimerScreenTwo>(run.screen_width, run.screen_height, run.selected_font,
-                                                 time_label_font, run.selected_labels, title_label_font,
-                                                 next_label_font, TimerTexts{event_title, time_str, next_title});
+    screentwo = std::make_unique<TimerScreenTwo>(
+        run.screen_width, run.screen_height, run.selected_font, time_label_font, run.selected_labels,
+        title_label_font, next_label_font, TimerTexts{event_title, time_str, next_title});
     if (run.extend_screen != setting::disable) screentwo->timer_two->show();
 
     next_event(increment);

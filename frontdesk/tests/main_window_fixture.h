@@ -18,6 +18,7 @@
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"
+#include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/testing/program_folder.h"
 #include "platform/testing/scripted_prompter.h"

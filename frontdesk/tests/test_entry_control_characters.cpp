@@ -24,7 +24,7 @@ QLineEdit* open_entry(SettingsFixture& f, const QString& which) {
         return f.w().save_dialog().save_schedule_entry();
     }
     f.open();
-    return f.w().time_up_text_option;
+    return f.w().settings_dialog().time_up_text_option();
 }
 
 // Text that reaches the entry as typing does when an input method or a

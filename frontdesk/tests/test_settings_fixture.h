@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frontdesk/settings_window.h"
 #include "frontdesk/tests/main_window_fixture.h"
 #include "platform/testing/fake_colour_chooser.h"
 #include "platform/testing/fake_font_families.h"
@@ -61,7 +62,7 @@ struct SettingsFixture : MainWindowFixture {
 
     QDialog* open() {
         w().tavrin_settings();
-        return w().settings_window;
+        return w().settings_dialog().settings_window();
     }
 
     // What the operator does by picking `text` from the opened list `box`.
@@ -72,11 +73,11 @@ struct SettingsFixture : MainWindowFixture {
         emit box->activated(position);
     }
 
-    QPushButton* button(const QString& name) { return w().settings_window->findChild<QPushButton*>(name); }
+    QPushButton* button(const QString& name) { return w().settings_dialog().settings_window()->findChild<QPushButton*>(name); }
 
     // True once the Settings window has been deleted.
     bool window_gone() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return w().settings_window.isNull();
+        return !w().settings_dialog().settings_window();
     }
 };

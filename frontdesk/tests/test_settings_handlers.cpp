@@ -65,7 +65,7 @@ class TestSettingsHandlers : public QObject {
     void a_choice_from_the_opened_list() {
         SettingsFixture f;
         f.open();
-        QComboBox* box = f.w().mode_option_list;
+        QComboBox* box = f.w().settings_dialog().mode_option_list();
         box->showPopup();
         auto* view = box->view();
         const QModelIndex count_up = view->model()->index(1, 0);
@@ -78,12 +78,12 @@ class TestSettingsHandlers : public QObject {
     void sound_preview() {
         SettingsFixture f;
         f.open();
-        SettingsFixture::pick(f.w().enable_sound_list, "Tick Tock");
+        SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Tick Tock");
         QCOMPARE(f.sound.played, QStringList{"sound_files/tick_tock.wav"});
         // "None" starts nothing and stops nothing; the same sound again plays again.
-        SettingsFixture::pick(f.w().enable_sound_list, "None");
-        SettingsFixture::pick(f.w().enable_sound_list, "Ticking Clock");
-        SettingsFixture::pick(f.w().enable_sound_list, "Ticking Clock");
+        SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "None");
+        SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Ticking Clock");
+        SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Ticking Clock");
         QCOMPARE(f.sound.played, (QStringList{"sound_files/tick_tock.wav", "sound_files/ticking_clock.wav",
                                               "sound_files/ticking_clock.wav"}));
         QCOMPARE(f.updates(), (QStringList{"enable_sound=Tick Tock", "enable_sound=None",
@@ -113,7 +113,7 @@ class TestSettingsHandlers : public QObject {
     void lead_time_choice_sets_seconds() {
         SettingsFixture f;
         f.open();
-        SettingsFixture::pick(f.w().sound_begins_list, "Last 30 Seconds");
+        SettingsFixture::pick(f.w().settings_dialog().sound_begins_list(), "Last 30 Seconds");
         QCOMPARE(f.w().sound_begins_int, 30);
         QCOMPARE(f.updates(), QStringList{"sound_begins=Last 30 Seconds"});
     }
@@ -123,7 +123,7 @@ class TestSettingsHandlers : public QObject {
     void time_up_entry_limit() {
         SettingsFixture f;
         f.open();
-        QLineEdit* entry = f.w().time_up_text_option;
+        QLineEdit* entry = f.w().settings_dialog().time_up_text_option();
         entry->clear();
         entry->insert("ABCDEFGHIJKLMNOPQRST");  // a paste of 20
         QCOMPARE(entry->text(), QString("ABCDEFGHIJKLM"));
@@ -177,7 +177,7 @@ class TestSettingsHandlers : public QObject {
         SettingsFixture f;
         f.w().time_up_text = current;
         f.open();
-        if (!typed.isNull()) f.w().time_up_text_option->setText(typed);
+        if (!typed.isNull()) f.w().settings_dialog().time_up_text_option()->setText(typed);
         f.button("Back")->click();
         QVERIFY(f.window_gone());
         QCOMPARE(f.w().time_up_text, committed);
@@ -190,7 +190,7 @@ class TestSettingsHandlers : public QObject {
         SettingsFixture f;
         f.fail_updates_of("selected_mode");
         f.open();
-        SettingsFixture::pick(f.w().mode_option_list, "Count Up");
+        SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
         QCOMPARE(f.w().selected_mode, QString("Count Up"));
         QCOMPARE(f.stored("selected_mode"), QString("Count Down"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
@@ -202,7 +202,7 @@ class TestSettingsHandlers : public QObject {
         SettingsFixture f;
         f.fail_updates_of("enable_sound");
         f.open();
-        SettingsFixture::pick(f.w().enable_sound_list, "Bubble Gum");
+        SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Bubble Gum");
         QCOMPARE(f.sound.played, QStringList{"sound_files/bubble_gum.wav"});
         QCOMPARE(f.w().enable_sound, QString("Bubble Gum"));
         QCOMPARE(f.stored("enable_sound"), QString("None"));
@@ -215,14 +215,14 @@ class TestSettingsHandlers : public QObject {
         SettingsFixture f;
         f.fail_updates_of("time_up_text");
         f.open();
-        f.w().time_up_text_option->setText("hello");
+        f.w().settings_dialog().time_up_text_option()->setText("hello");
         f.button("Back")->click();
         QVERIFY(!f.window_gone());
-        QVERIFY(f.w().settings_window->isVisible());
+        QVERIFY(f.w().settings_dialog().settings_window()->isVisible());
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QCOMPARE(f.w().time_up_text, QString("HELLO"));
         QCOMPARE(f.stored("time_up_text"), QString("Time Up"));
-        f.w().settings_window->close();
+        f.w().settings_dialog().settings_window()->close();
         QVERIFY(f.window_gone());
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QCOMPARE(f.updates(), QStringList());

@@ -109,8 +109,8 @@ class TestSettingsTheme : public QObject {
         f.w().timer_foreground = "#FFFFFF";
         f.open();
         QCOMPARE(f.w().timer_foreground, QString("#000000"));
-        QCOMPARE(button_face(f.w().theme_options_button), QColor("#00ff00"));
-        QCOMPARE(f.w().theme_options_button->text(), QString("Click to change"));
+        QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#00ff00"));
+        QCOMPARE(f.w().settings_dialog().theme_options_button()->text(), QString("Click to change"));
         QCOMPARE(f.updates(), QStringList());
     }
 
@@ -129,11 +129,11 @@ class TestSettingsTheme : public QObject {
         f.open();
         QCOMPARE(f.w().selected_theme, QString("#000000"));
         QCOMPARE(f.w().timer_foreground, QString("#FFFFFF"));
-        QCOMPARE(button_face(f.w().theme_options_button), QColor("#000000"));
-        QVERIFY(f.w().extend_screen_list);
+        QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#000000"));
+        QVERIFY(f.w().settings_dialog().extend_screen_list());
         QVERIFY(f.button("Restore Defaults"));
         QCOMPARE(f.updates(), QStringList());
-        f.w().theme_options_button->click();  // and cancelled
+        f.w().settings_dialog().theme_options_button()->click();  // and cancelled
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#000000", "timer_foreground=#FFFFFF"}));
     }
 
@@ -141,11 +141,11 @@ class TestSettingsTheme : public QObject {
         SettingsFixture f;
         f.chooser.answers = {QString("#ffff00")};
         f.open();
-        f.w().theme_options_button->click();
+        f.w().settings_dialog().theme_options_button()->click();
         QCOMPARE(f.chooser.opened, 1);
         QCOMPARE(f.w().selected_theme, QString("#ffff00"));
         QCOMPARE(f.w().timer_foreground, QString("#000000"));
-        QCOMPARE(button_face(f.w().theme_options_button), QColor("#ffff00"));
+        QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#ffff00"));
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#ffff00", "timer_foreground=#000000"}));
     }
 
@@ -153,7 +153,7 @@ class TestSettingsTheme : public QObject {
         SettingsFixture f;
         f.w().selected_theme = "#0000ff";
         f.open();
-        f.w().theme_options_button->click();
+        f.w().settings_dialog().theme_options_button()->click();
         QCOMPARE(f.w().selected_theme, QString("#0000ff"));
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#0000ff", "timer_foreground=#FFFFFF"}));
     }
@@ -163,7 +163,7 @@ class TestSettingsTheme : public QObject {
         f.fail_updates_of("selected_theme");
         f.chooser.answers = {QString("#ffffff")};
         f.open();
-        f.w().theme_options_button->click();
+        f.w().settings_dialog().theme_options_button()->click();
         QCOMPARE(f.w().selected_theme, QString("#ffffff"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QCOMPARE(f.updates(), QStringList());
@@ -186,16 +186,16 @@ class TestSettingsTheme : public QObject {
         for (const QString& update : default_updates) expected << update.section('=', 1);
         QCOMPARE(attributes, expected);
         QCOMPARE(w.sound_begins_int, 10);
-        QCOMPARE(w.font_options_box->currentText(), QString("Times New Roman"));
-        QCOMPARE(w.labels_option_list->currentText(), QString("Title, Time, Next"));
-        QCOMPARE(w.mode_option_list->currentText(), QString("Count Down"));
-        QCOMPARE(w.flash_time_up_list->currentText(), QString("No"));
-        QCOMPARE(w.time_up_sign_list->currentText(), QString("+"));
-        QCOMPARE(w.enable_sound_list->currentText(), QString("None"));
-        QCOMPARE(w.sound_begins_list->currentText(), QString("Last 10 Seconds"));
-        QCOMPARE(w.extend_screen_list->currentText(), QString("disable"));
-        QCOMPARE(w.time_up_text_option->text(), QString("Time Up"));
-        QCOMPARE(button_face(w.theme_options_button), QColor("#000000"));
+        QCOMPARE(w.settings_dialog().font_options_box()->currentText(), QString("Times New Roman"));
+        QCOMPARE(w.settings_dialog().labels_option_list()->currentText(), QString("Title, Time, Next"));
+        QCOMPARE(w.settings_dialog().mode_option_list()->currentText(), QString("Count Down"));
+        QCOMPARE(w.settings_dialog().flash_time_up_list()->currentText(), QString("No"));
+        QCOMPARE(w.settings_dialog().time_up_sign_list()->currentText(), QString("+"));
+        QCOMPARE(w.settings_dialog().enable_sound_list()->currentText(), QString("None"));
+        QCOMPARE(w.settings_dialog().sound_begins_list()->currentText(), QString("Last 10 Seconds"));
+        QCOMPARE(w.settings_dialog().extend_screen_list()->currentText(), QString("disable"));
+        QCOMPARE(w.settings_dialog().time_up_text_option()->text(), QString("Time Up"));
+        QCOMPARE(button_face(w.settings_dialog().theme_options_button()), QColor("#000000"));
         QCOMPARE(f.sound.played, QStringList());
         QVERIFY(!f.window_gone());
     }
@@ -208,7 +208,7 @@ class TestSettingsTheme : public QObject {
         f.button("Restore Defaults")->click();
         QCOMPARE(f.w().selected_font, QString("Times New Roman"));
         QCOMPARE(f.stored("selected_font"), QString("Times New Roman"));
-        QCOMPARE(f.w().font_options_box->currentText(), QString("DejaVu Sans"));
+        QCOMPARE(f.w().settings_dialog().font_options_box()->currentText(), QString("DejaVu Sans"));
     }
 
     // After "Restore Defaults" the entry shows "Time Up": "Back" and the close
@@ -251,8 +251,8 @@ class TestSettingsTheme : public QObject {
         f.button("Restore Defaults")->click();
         QCOMPARE(f.updates(), default_updates.mid(0, 3));
         QCOMPARE(f.w().extend_screen, QString("disable"));
-        QCOMPARE(f.w().labels_option_list->currentText(), QString("Time and Next"));
-        QCOMPARE(f.w().time_up_text_option->text(), QString("OVER"));
+        QCOMPARE(f.w().settings_dialog().labels_option_list()->currentText(), QString("Time and Next"));
+        QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), QString("OVER"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
     }
 };

@@ -42,10 +42,10 @@ class TestSettingsWindow : public QObject {
         const QStringList texts = {
             "Choose Theme:",    "Choose Font:",    "Timer Display:", "Timer mode:", "'Time Up' Text:",
             "Flash 'Time Up':", "'Time Up' Sign:", "Select Sound:",  "Sound For:",  "Extend Screen:"};
-        const QList<QWidget*> controls = {w.theme_options_button, w.font_options_box,    w.labels_option_list,
-                                          w.mode_option_list,     w.time_up_text_option, w.flash_time_up_list,
-                                          w.time_up_sign_list,    w.enable_sound_list,   w.sound_begins_list,
-                                          w.extend_screen_list};
+        const QList<QWidget*> controls = {w.settings_dialog().theme_options_button(), w.settings_dialog().font_options_box(),    w.settings_dialog().labels_option_list(),
+                                          w.settings_dialog().mode_option_list(),     w.settings_dialog().time_up_text_option(), w.settings_dialog().flash_time_up_list(),
+                                          w.settings_dialog().time_up_sign_list(),    w.settings_dialog().enable_sound_list(),   w.settings_dialog().sound_begins_list(),
+                                          w.settings_dialog().extend_screen_list()};
         window->layout()->activate();
         const auto in_window = [window](QWidget* widget) {
             return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -138,10 +138,10 @@ class TestSettingsWindow : public QObject {
         f.open();
         const QStringList sorted = {"1Up",          "Arial", "DejaVu Sans", "Tahoma", "Times New Roman",
                                     "arial narrow", "Été"};
-        QCOMPARE(f.w().available_system_fonts, sorted);
+        QCOMPARE(f.w().settings_dialog().available_system_fonts(), sorted);
         QStringList shown;
-        for (int i = 0; i < f.w().font_options_box->count(); ++i)
-            shown << f.w().font_options_box->itemText(i);
+        for (int i = 0; i < f.w().settings_dialog().font_options_box()->count(); ++i)
+            shown << f.w().settings_dialog().font_options_box()->itemText(i);
         QCOMPARE(shown, sorted);
     }
 
@@ -162,7 +162,7 @@ class TestSettingsWindow : public QObject {
         SettingsFixture f;
         f.w().time_up_text = time_up_text;
         f.open();
-        QCOMPARE(f.w().time_up_text_option->text(), shown);
+        QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), shown);
         QCOMPARE(f.w().time_up_text, time_up_text);
     }
 
@@ -193,7 +193,7 @@ class TestSettingsWindow : public QObject {
         QFETCH(QString, shown);
         SettingsFixture f;
         f.open();
-        QComboBox* box = f.w().font_options_box;
+        QComboBox* box = f.w().settings_dialog().font_options_box();
         QCOMPARE(box->currentText(), QString("Times New Roman"));
         // One key press per character, each typing that character.
         for (const QChar character : keys)
@@ -202,7 +202,7 @@ class TestSettingsWindow : public QObject {
         QCOMPARE(box->currentText(), shown);
         QCOMPARE(f.w().selected_font, QString("Times New Roman"));
         QCOMPARE(f.updates(), QStringList());
-        QVERIFY(!f.w().settings_window.isNull());
+        QVERIFY(f.w().settings_dialog().settings_window());
     }
 
     void first_letter_jump_key_texts_data() {
@@ -217,15 +217,15 @@ class TestSettingsWindow : public QObject {
         f.fonts.names << ""
                       << "SS Font";
         f.open();
-        f.w().find_in_font(key_text);
-        QCOMPARE(f.w().font_options_box->currentText(), QString("Times New Roman"));
+        f.w().settings_dialog().find_in_font(key_text);
+        QCOMPARE(f.w().settings_dialog().font_options_box()->currentText(), QString("Times New Roman"));
     }
 
     void jump_then_back_stores_nothing() {
         SettingsFixture f;
         f.w().time_up_text = "TIME UP";
         f.open();
-        QTest::keyClick(f.w().font_options_box, Qt::Key_A);
+        QTest::keyClick(f.w().settings_dialog().font_options_box(), Qt::Key_A);
         f.button("Back")->click();
         QVERIFY(f.window_gone());
         QCOMPARE(f.w().selected_font, QString("Times New Roman"));
@@ -243,7 +243,7 @@ class TestSettingsWindow : public QObject {
         QFETCH(QString, focus);
         SettingsFixture f;
         QDialog* window = f.open();
-        f.w().time_up_text_option->setText("welcome");
+        f.w().settings_dialog().time_up_text_option()->setText("welcome");
         QWidget* target = focus == window->objectName() ? window : window->findChild<QWidget*>(focus);
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key_Escape);
@@ -252,13 +252,13 @@ class TestSettingsWindow : public QObject {
         QCOMPARE(f.updates(), QStringList());
         // The next opening shows the old text again.
         f.open();
-        QCOMPARE(f.w().time_up_text_option->text(), QString("Time Up"));
+        QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), QString("Time Up"));
     }
 
     void close_box_commits() {
         SettingsFixture f;
         QDialog* window = f.open();
-        f.w().time_up_text_option->setText("welcome");
+        f.w().settings_dialog().time_up_text_option()->setText("welcome");
         window->close();
         QVERIFY(f.window_gone());
         QCOMPARE(f.w().time_up_text, QString("WELCOME"));
@@ -268,7 +268,7 @@ class TestSettingsWindow : public QObject {
     void return_in_the_entry_presses_no_button() {
         SettingsFixture f;
         f.open();
-        QTest::keyClick(f.w().time_up_text_option, Qt::Key_Return);
+        QTest::keyClick(f.w().settings_dialog().time_up_text_option(), Qt::Key_Return);
         QVERIFY(!f.window_gone());
         QCOMPARE(f.updates(), QStringList());
         QCOMPARE(f.chooser.opened, 0);
