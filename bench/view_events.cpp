@@ -27,7 +27,7 @@ Figures measure(Body body) {
         QElapsedTimer clock;
         clock.start();
         body();
-        ms.append(clock.nsecsElapsed() / 1e6);
+        ms.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();  // what is left to paint, outside the figure
     }
     std::sort(ms.begin(), ms.end());
