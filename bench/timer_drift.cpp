@@ -39,7 +39,7 @@ struct Offsets {
 Offsets offsets_of(const std::vector<qint64>& times, qint64 start) {
     std::vector<double> late;
     for (size_t k = 1; k < times.size(); ++k)
-        late.push_back((times[k] - start - qint64(k) * 1000000000) / 1e6);
+        late.push_back(static_cast<double>(times[k] - start - qint64(k) * 1000000000) / 1e6);
     Offsets result;
     result.last_ms = late.back();
     result.max_ms = *std::max_element(late.begin(), late.end());

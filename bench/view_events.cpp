@@ -1,6 +1,6 @@
 // How long the main window takes to rebuild its event list from the store for
 // a schedule of 5,000 events, the store read included. Run on a Release build:
-//   cmake --preset release && cmake --build --preset release -j8 && build/release/bench/view_events
+//   cmake --preset bench && cmake --build --preset bench -j4 && build/bench/bench/view_events
 // Prints the median, the fastest and the slowest of the rebuilds in ms.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@ Figures measure(Body body) {
         QElapsedTimer clock;
         clock.start();
         body();
-        ms.append(clock.nsecsElapsed() / 1e6);
+        ms.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         QCoreApplication::processEvents();  // what is left to paint, outside the figure
     }
     std::sort(ms.begin(), ms.end());
