@@ -106,6 +106,24 @@ void run_slice(PaintWatchingApplication& app, Run& run, int ticks) {
     QObject::disconnect(changed);
 }
 
+// A running timer whose pause key `toggle` pauses it, and resumes it with tick
+// 0 of a new run; it is left paused with nothing pending.
+template <typename Timer>
+std::unique_ptr<Run> timer_run(const char* name, Timer* timer, void (Timer::*toggle)()) {
+    const auto pause = [timer, toggle] {
+        (timer->*toggle)();
+        timer->end_loop();
+    };
+    pause();
+    auto run = std::make_unique<Run>();
+    run->name = name;
+    run->resume = [timer, toggle] { (timer->*toggle)(); };
+    run->pause = pause;
+    run->text = &timer->time_str;
+    run->label = timer->time_label;
+    return run;
+}
+
 void report_line(const char* name, const char* at, std::vector<double> late, double last) {
     if (late.empty()) {
         std::printf("%-30s %-10s no ticks\n", name, at);
@@ -144,36 +162,14 @@ int main(int argc, char** argv) {
         auto* timer = new TimerScreenOne(rows[0], rows, 1920, 1080, "#000000", "Liberation Serif",
                                          "Title, Time, Next", "Count Down", "Time Up", "#FFFFFF", "No", "+",
                                          "None", 10, "enable", "15/12/2026", &db, &link);
-        timer->pause_event();
-        timer->end_loop();
-        auto run = std::make_unique<Run>();
-        run->name = "schedule timer";
-        run->resume = [timer] { timer->pause_event(); };
-        run->pause = [timer] {
-            timer->pause_event();
-            timer->end_loop();
-        };
-        run->text = &timer->time_str;
-        run->label = timer->time_label;
-        runs.push_back(std::move(run));
+        runs.push_back(timer_run("schedule timer", timer, &TimerScreenOne::pause_event));
     }
     if (chosen.contains("impromptu")) {
         auto* timer = new ImpromptuScreenOne(1920, 1080, "#000000", "Liberation Serif", "Count Down", "TIME UP",
                                              "#FFFFFF", "No", "+", "None", 10, "enable", &link);
         for (qint64 m = 0; m < minutes; ++m) timer->increment();
         timer->next_event();
-        timer->event_pause();
-        timer->end_loop();
-        auto run = std::make_unique<Run>();
-        run->name = "impromptu countdown";
-        run->resume = [timer] { timer->event_pause(); };
-        run->pause = [timer] {
-            timer->event_pause();
-            timer->end_loop();
-        };
-        run->text = &timer->time_str;
-        run->label = timer->time_label;
-        runs.push_back(std::move(run));
+        runs.push_back(timer_run("impromptu countdown", timer, &ImpromptuScreenOne::event_pause));
     }
     // The same display work, re-armed with a literal 1000 ms after each tick's own work.
     QLabel plain_label;
