@@ -7,6 +7,9 @@
 //                                         paplay effects reload; about
 //                                         STARTS + 5 seconds per player)
 //
+// SOUND_LATENCY_SPACING_MS sets another time between starts: above 5000 the
+// program's output has paused for being idle before each start.
+//
 // program: the program's own player. paplay: a paplay process started at
 // each call. effects: one QSoundEffect per file, loaded once, play() per
 // start. reload: one QSoundEffect whose source is set again at every start.
@@ -42,7 +45,7 @@ namespace {
 
 const char* const sink = "tavrin_bench";
 const char* const sound = "sound_files/tick_tock.wav";
-constexpr int spacing_ms = 1000;
+int spacing_ms = 1000;
 constexpr int audible = 300;  // about -40 dBFS
 
 int64_t steady_ns() {
@@ -60,7 +63,10 @@ std::string load_average() {
 
 // A player as a way to start the sound.
 std::function<void()> make_player(const QString& name, QObject* owner) {
-    if (name == "program") return [] { SoundPlayer::instance().play(sound); };
+    if (name == "program") {
+        SoundPlayer::instance().prepare();  // as the start-up does
+        return [] { SoundPlayer::instance().play(sound); };
+    }
     if (name == "paplay")
         return [] {
             pid_t pid;
@@ -156,6 +162,7 @@ bool measure(const QString& name, int starts) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    if (const QByteArray spacing = qgetenv("SOUND_LATENCY_SPACING_MS"); spacing.toInt() > 0) spacing_ms = spacing.toInt();
     if (arguments.size() == 3 && arguments[0] == "--measure") return measure(arguments[1], arguments[2].toInt()) ? 0 : 1;
 
     int starts = 50;

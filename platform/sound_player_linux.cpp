@@ -29,9 +29,13 @@ namespace {
 constexpr int stream_rate = 44100;
 constexpr int stream_channels = 2;
 constexpr qint64 frame_bytes = stream_channels * 2;
-// How much sound the stream keeps queued ahead of what the server plays, the
-// delay of a start, and how often it is topped up.
-constexpr int queued_ms = 20;
+// How much the stream keeps queued ahead of what the server plays: a little
+// silence between sounds, which is the delay of a start, and more of a sound
+// while it plays, so that a busy machine does not break it up (which is the
+// delay of a start that replaces it). The queue is topped up every few
+// milliseconds.
+constexpr int silence_queued_ms = 15;
+constexpr int sound_queued_ms = 50;
 constexpr int feed_ms = 5;
 // After this much silence the stream is paused, so an idle program keeps no
 // sound device busy; the next start resumes it.
@@ -40,6 +44,8 @@ constexpr int idle_pause_ms = 5000;
 constexpr qint64 largest_file = 64 * 1024 * 1024;
 
 using Clip = std::shared_ptr<const QByteArray>;
+
+constexpr qint64 bytes_for(int ms) { return qint64(stream_rate) * ms / 1000 * frame_bytes; }
 
 // The samples of a WAV file in the stream's format, or nothing when it cannot
 // be read or is not a WAV file of PCM or float samples.
@@ -125,9 +131,11 @@ class AudioOutput : public QObject {
         if (sink_ && sink_->state() == QAudio::SuspendedState) {
             sink_->resume();
             feed_.start();
+        }
+        if (sink_ && sink_->state() != QAudio::StoppedState) {
+            feed();
             return;
         }
-        if (sink_ && sink_->state() != QAudio::StoppedState) return;
         delete sink_;
         sink_ = nullptr;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -137,7 +145,7 @@ class AudioOutput : public QObject {
         format.setChannelCount(stream_channels);
         format.setSampleFormat(QAudioFormat::Int16);
         sink_ = new QAudioSink(device, format, this);
-        sink_->setBufferSize(format.bytesForDuration(queued_ms * 1000));
+        sink_->setBufferSize(format.bytesForDuration(sound_queued_ms * 1000));
         stream_ = sink_->start();
         if (!stream_) return;
         feed();
@@ -150,16 +158,22 @@ class AudioOutput : public QObject {
             feed_.stop();
             return;
         }
+        bool sounding = false;
         {
             std::lock_guard lock(head_->mutex);
-            if (!head_->clip && head_->silent_bytes >= qint64(stream_rate) * frame_bytes * idle_pause_ms / 1000) {
+            sounding = head_->clip != nullptr;
+            if (!sounding && head_->silent_bytes >= bytes_for(idle_pause_ms)) {
                 feed_.stop();
                 sink_->suspend();
                 return;
             }
         }
+        // A stream that ran dry waits for a full queue before it plays again:
+        // only a sound fills it, so silence never delays a start.
         const qint64 free = sink_->bytesFree();
-        const qint64 bytes = free - free % frame_bytes;
+        const qint64 queued = sink_->bufferSize() - free;
+        const qint64 wanted = sounding ? free : std::min(free, bytes_for(silence_queued_ms) - queued);
+        const qint64 bytes = wanted - wanted % frame_bytes;
         if (bytes <= 0) return;
         buffer_.resize(bytes);
         head_->fill(buffer_.data(), bytes);
@@ -183,9 +197,15 @@ class StreamPlayer : public SoundPlayer {
             head_->clip = clip;  // a sound that cannot be played ends the one playing all the same
             head_->offset = 0;
         }
-        if (!clip) return;
-        if (!thread_) start_output();
-        QMetaObject::invokeMethod(output_, [output = output_] { output->wake(); }, Qt::QueuedConnection);
+        if (clip) wake_output();
+    }
+
+    // Decodes the program's sounds and opens the stream, which plays silence
+    // until it pauses for being idle.
+    void prepare() override {
+        if (!QCoreApplication::instance()) return;
+        for (const QString& file : program_sound_files()) clip_for(QDir::current().absoluteFilePath(file));
+        wake_output();
     }
 
     // Ends the audio thread; it gets a few seconds, and is left to the end of
@@ -205,6 +225,11 @@ class StreamPlayer : public SoundPlayer {
         Clip clip = decode_wav(path);
         if (clip) clips_.insert(path, clip);
         return clip;
+    }
+
+    void wake_output() {
+        if (!thread_) start_output();
+        QMetaObject::invokeMethod(output_, [output = output_] { output->wake(); }, Qt::QueuedConnection);
     }
 
     void start_output();

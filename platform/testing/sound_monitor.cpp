@@ -131,12 +131,16 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
         return out;
     };
     const std::vector<float> x = halve(samples);
-    const std::vector<float> t = halve(clip);
+    // The clip halved from its first and from its second frame: a start at an
+    // odd frame matches the second.
+    const std::vector<float> phases[2] = {halve(clip), halve(std::vector<int16_t>(clip.begin() + (clip.empty() ? 0 : 1), clip.end()))};
+    const std::vector<float>& t = phases[0];
     std::vector<Start> starts;
     if (t.empty() || x.size() < t.size()) return starts;
-    double clip_energy = 0;
-    for (float v : t) clip_energy += double(v) * v;
-    if (clip_energy <= 0) return starts;
+    double clip_energy[2] = {0, 0};
+    for (int phase = 0; phase < 2; ++phase)
+        for (float v : phases[phase]) clip_energy[phase] += double(v) * v;
+    if (clip_energy[0] <= 0 || clip_energy[1] <= 0) return starts;
 
     const size_t positions = x.size() - t.size() + 1;
     std::vector<double> window_energy(positions);
@@ -149,11 +153,14 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
     std::vector<float> correlation(positions, 0.0f);
     for (size_t p = 0; p < positions; ++p) {
         // A window with far less energy than the clip cannot be its start.
-        if (window_energy[p] < clip_energy * 0.25) continue;
-        float sum = 0;
+        if (window_energy[p] < clip_energy[0] * 0.25) continue;
         const float* window = x.data() + p;
-        for (size_t i = 0; i < t.size(); ++i) sum += window[i] * t[i];
-        correlation[p] = float(sum / std::sqrt(window_energy[p] * clip_energy));
+        for (int phase = 0; phase < 2; ++phase) {
+            const std::vector<float>& c = phases[phase];
+            float sum = 0;
+            for (size_t i = 0; i < c.size(); ++i) sum += window[i] * c[i];
+            correlation[p] = std::max(correlation[p], float(sum / std::sqrt(window_energy[p] * clip_energy[phase])));
+        }
     }
     const auto gap = static_cast<size_t>(std::max<int64_t>(min_gap / 2, 1));
     for (size_t p = 0; p < positions; ++p) {
