@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
@@ -94,7 +95,6 @@ struct PlayHead {
     std::mutex mutex;
     Clip clip;
     qsizetype offset = 0;
-    qint64 silent_bytes = 0;  // of silence handed out since the last sound ended
 
     // Fills `data` with the next `bytes` of the sound, then silence.
     void fill(char* data, qint64 bytes) {
@@ -106,9 +106,7 @@ struct PlayHead {
                 std::memcpy(data, clip->constData() + offset, size_t(copied));
                 offset += copied;
                 if (offset >= clip->size()) clip.reset();
-                silent_bytes = 0;
             }
-            silent_bytes += bytes - copied;
         }
         std::memset(data + copied, 0, size_t(bytes - copied));
     }
@@ -128,6 +126,7 @@ class AudioOutput : public QObject {
     // after it failed), resumes it when it was paused. Without a sound
     // server it stays closed and nothing is heard.
     void wake() {
+        idle_.start();
         if (sink_ && sink_->state() == QAudio::SuspendedState) {
             sink_->resume();
             feed_.start();
@@ -162,11 +161,13 @@ class AudioOutput : public QObject {
         {
             std::lock_guard lock(head_->mutex);
             sounding = head_->clip != nullptr;
-            if (!sounding && head_->silent_bytes >= bytes_for(idle_pause_ms)) {
-                feed_.stop();
-                sink_->suspend();
-                return;
-            }
+        }
+        if (sounding) {
+            idle_.start();
+        } else if (idle_.hasExpired(idle_pause_ms)) {
+            feed_.stop();
+            sink_->suspend();
+            return;
         }
         // A stream that ran dry waits for a full queue before it plays again:
         // only a sound fills it, so silence never delays a start.
@@ -184,6 +185,7 @@ class AudioOutput : public QObject {
     QAudioSink* sink_ = nullptr;
     QIODevice* stream_ = nullptr;
     QTimer feed_{this};
+    QElapsedTimer idle_;  // since the last sound was queued
     QByteArray buffer_;
 };
 

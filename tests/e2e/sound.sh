@@ -113,6 +113,17 @@ heard_in_the_last_seconds() {
     return "$status"
 }
 
+# hear_and_close NAME STARTED CLIP COUNT CONTROL TITLE: hears the countdown
+# out, then closes the timer whose control window is CONTROL with Escape;
+# returns what the hearing found.
+hear_and_close() {
+    local status=0
+    heard_in_the_last_seconds "$1" "$2" "$3" "$4" || status=$?
+    keys_to "$5" Escape
+    wait_for_no_window "$6" 10 || fail "$1: Escape left the timer open"
+    return "$status"
+}
+
 # attempts FUNCTION NAME CLIP COUNT: runs the countdown again, up to three
 # times in all, while its only fault is a late start.
 attempts() {
@@ -145,11 +156,7 @@ run_impromptu() {
     xdotool windowfocus --sync "$control"
     started="$(now)"
     xdotool key space
-    local status=0
-    heard_in_the_last_seconds "$name" "$started" "$2" "$3" || status=$?
-    keys_to "$control" Escape
-    wait_for_no_window "Impromptu" 10 || fail "$name: Escape left the impromptu timer open"
-    return "$status"
+    hear_and_close "$name" "$started" "$2" "$3" "$control" "Impromptu"
 }
 
 # run_schedule NAME CLIP COUNT: the one-minute event on the schedule timer.
@@ -162,11 +169,7 @@ run_schedule() {
     xdotool click 1
     control="$(wait_for_window "Timer" 30)" || fail "$name: \"Run Schedule\" opened no timer"
     control="$(echo "$control" | head -n1)"
-    local status=0
-    heard_in_the_last_seconds "$name" "$started" "$2" "$3" || status=$?
-    keys_to "$control" Escape
-    wait_for_no_window "Timer" 10 || fail "$name: Escape left the timer open"
-    return "$status"
+    hear_and_close "$name" "$started" "$2" "$3" "$control" "Timer"
 }
 
 # Runs the commands given as "NAME FUNCTION ARGS..." lines side by side and
