@@ -1,25 +1,40 @@
-// How well the schedule timer keeps time: runs the real timer in a real event
-// loop and measures each tick against its due second (tick n is due n seconds
-// after the count resumed), beside a plain chain of 1000 ms one-shots that
-// re-arm after each tick's work, with precise and with coarse timers.
+// How well the timers keep time: runs the real schedule timer and the real
+// impromptu countdown in a real event loop, beside a plain chain of literal
+// 1000 ms one-shots that re-arm after each tick's work, and measures every
+// tick against its due second (tick k of a run is due k seconds after the run
+// resumed) twice: when the new clock text is set, and when the control
+// window's clock label has finished its next paint.
 //
-//   timer_drift [TICKS]     (default 125; takes about 3 x TICKS seconds)
+// The runs take turns in slices, so a change of the machine's load hits each
+// of them alike. Run on a Release build:
+//   cmake --preset release && cmake --build --preset release -j4 && build/release/bench/timer_drift
+//
+//   timer_drift [TICKS [SLICE [RUNS]]]
+//     TICKS  ticks measured per run (default 600; takes about RUNS x TICKS seconds)
+//     SLICE  ticks per slice (default 20); SLICE >= TICKS runs each in one go,
+//            which makes "last" the drift after TICKS seconds
+//     RUNS   comma-separated: schedule,impromptu,plain (default all three)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/clock_text.h"
 #include "platform/main_window_link.h"
 #include "platform/shared_text.h"
 #include "platform/testing/program_folder.h"
+#include "quickclock/impromptu_screen_one.h"
 #include "stageclock/timer_screen_one.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/run_settings.h"
 
 namespace {
 
@@ -29,100 +44,178 @@ class IdleLink : public MainWindowLink {
     QWidget* root_window() const override { return nullptr; }
 };
 
-struct Offsets {
-    double median_ms = 0;
-    double max_ms = 0;
-    double last_ms = 0;
+// Tells when a watched widget's paint has been delivered in full.
+class PaintWatchingApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    QObject* watched = nullptr;
+    std::function<void()> painted;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool paint = event->type() == QEvent::Paint && receiver == watched;
+        const bool result = QApplication::notify(receiver, event);
+        if (paint && painted) painted();
+        return result;
+    }
 };
 
-// `times` are the moments (ns) of ticks 0..n; tick k was due at times[0] + k s.
-Offsets offsets_of(const std::vector<qint64>& times, qint64 start) {
-    std::vector<double> late;
-    for (size_t k = 1; k < times.size(); ++k)
-        late.push_back((times[k] - start - qint64(k) * 1000000000) / 1e6);
-    Offsets result;
-    result.last_ms = late.back();
-    result.max_ms = *std::max_element(late.begin(), late.end());
-    std::sort(late.begin(), late.end());
-    result.median_ms = late[late.size() / 2];
-    return result;
-}
+QElapsedTimer bench_clock;
+qint64 now_ns() { return bench_clock.nsecsElapsed(); }
 
-void report(const char* name, const Offsets& o, size_t ticks) {
-    std::printf("%-34s ticks %4zu   median %+8.2f ms   max %+8.2f ms   last %+9.2f ms\n", name, ticks,
-                o.median_ms, o.max_ms, o.last_ms);
-    std::fflush(stdout);
-}
+// One of the things measured: resume() begins a run whose tick 0 sets the text
+// at once; pause() ends it with nothing left pending.
+struct Run {
+    const char* name;
+    std::function<void()> resume;
+    std::function<void()> pause;
+    SharedText* text = nullptr;
+    QLabel* label = nullptr;
+    std::vector<double> set_late_ms, paint_late_ms;
+    double last_set_ms = 0, last_paint_ms = 0;
+};
 
-Offsets run_schedule_timer(int ticks, TavrinDb& db) {
-    IdleLink link;
-    const QList<EventListRow> rows{{0, 1, "BENCH", 5}};
-    const RunSettings run{1920, 1080, "#000000", "Liberation Serif", "Title, Time, Next", "Count Down", "Time Up",
-                          "#FFFFFF", "No", "+", "None", 10, "enable", "15/12/2026"};
-    auto* timer = new TimerScreenOne(rows[0], rows, run, &db, &link);
-    timer->pause_event();  // the count resumes below: tick 0 of a new phase
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> times;
+void run_slice(PaintWatchingApplication& app, Run& run, int ticks) {
     QEventLoop loop;
-    QObject::connect(&timer->time_str, &SharedText::changed, &loop, [&] {
-        times.push_back(clock.nsecsElapsed());
-        if (int(times.size()) > ticks) {
-            timer->end_loop();
-            loop.quit();
-        }
-    });
-    const qint64 start = clock.nsecsElapsed();
-    timer->pause_event();
-    loop.exec();
-    timer->timer_destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return offsets_of(times, start);
-}
-
-// The same display work, re-armed 1000 ms after each tick's own work.
-Offsets run_plain_rearm(int ticks, Qt::TimerType type) {
-    QLabel label;
-    label.resize(1920, 800);
-    QFont font("Arial", 300);
-    font.setBold(true);
-    label.setFont(font);
-    SharedText text;
-    text.bind(&label);
-    label.show();
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> times;
-    QEventLoop loop;
-    qint64 left = 300;
-    std::function<void()> tick = [&] {
-        text.set(clock_text(left--));
-        times.push_back(clock.nsecsElapsed());
-        if (int(times.size()) > ticks) {
-            loop.quit();
-            return;
-        }
-        QTimer::singleShot(1000, type, &loop, tick);
+    qint64 start = 0;
+    int tick = -1;
+    bool awaiting_paint = false;
+    const auto late_ms = [&](int k) { return double(now_ns() - start - qint64(k) * 1'000'000'000) / 1e6; };
+    const auto done = [&] {
+        run.pause();
+        loop.quit();
     };
-    const qint64 start = clock.nsecsElapsed();
-    tick();
+    const QMetaObject::Connection changed = QObject::connect(run.text, &SharedText::changed, &loop, [&] {
+        ++tick;
+        if (tick == 0) return;  // set by resume() itself
+        run.last_set_ms = late_ms(tick);
+        run.set_late_ms.push_back(run.last_set_ms);
+        awaiting_paint = true;
+        if (tick == ticks) QTimer::singleShot(500, &loop, done);  // in case no paint comes
+    });
+    app.watched = run.label;
+    app.painted = [&] {
+        if (!awaiting_paint) return;
+        awaiting_paint = false;
+        run.last_paint_ms = late_ms(tick);
+        run.paint_late_ms.push_back(run.last_paint_ms);
+        if (tick == ticks) done();
+    };
+    start = now_ns();
+    run.resume();
     loop.exec();
-    return offsets_of(times, start);
+    app.painted = nullptr;
+    QObject::disconnect(changed);
+}
+
+// A running timer whose pause key `toggle` pauses it, and resumes it with tick
+// 0 of a new run; it is left paused with nothing pending.
+template <typename Timer>
+std::unique_ptr<Run> timer_run(const char* name, Timer* timer, void (Timer::*toggle)()) {
+    const auto pause = [timer, toggle] {
+        (timer->*toggle)();
+        timer->end_loop();
+    };
+    pause();
+    auto run = std::make_unique<Run>();
+    run->name = name;
+    run->resume = [timer, toggle] { (timer->*toggle)(); };
+    run->pause = pause;
+    run->text = &timer->time_str;
+    run->label = timer->time_label;
+    return run;
+}
+
+void report_line(const char* name, const char* at, std::vector<double> late, double last) {
+    if (late.empty()) {
+        std::printf("%-30s %-10s no ticks\n", name, at);
+        return;
+    }
+    std::sort(late.begin(), late.end());
+    std::printf("%-30s %-10s %6zu %+9.3f %+9.3f %+9.3f %+10.3f\n", name, at, late.size(),
+                late[late.size() / 2], late[late.size() * 99 / 100], late.back(), last);
+}
+
+QString load_average() {
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly)) return "unknown";
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int ticks = std::max(2, argc > 1 ? std::atoi(argv[1]) : 125);
+    PaintWatchingApplication app(argc, argv);
+    const int ticks = std::max(1, argc > 1 ? std::atoi(argv[1]) : 600);
+    const int slice = std::clamp(argc > 2 ? std::atoi(argv[2]) : 20, 1, ticks);
+    const QStringList chosen =
+        QString::fromLocal8Bit(argc > 3 ? argv[3] : "schedule,impromptu,plain").split(',');
+    bench_clock.start();
 
     ProgramFolderCopy folders;
     TavrinDb db;
+    IdleLink link;
+    const qint64 minutes = ticks / 60 + 2;  // never reaches the time-up phase
+    std::vector<std::unique_ptr<Run>> runs;
+    const RunSettings settings{1920,          1080,   "#000000", "Liberation Serif", "Title, Time, Next",
+                               "Count Down",  "Time Up", "#FFFFFF", "No", "+", "None", 10, "enable",
+                               "15/12/2026"};
 
-    std::printf("offset of each tick from its due second (positive: late)\n");
-    report("schedule timer (deadline ticks)", run_schedule_timer(ticks, db), ticks);
-    report("plain 1000 ms re-arm, precise", run_plain_rearm(ticks, Qt::PreciseTimer), ticks);
-    report("plain 1000 ms re-arm, coarse", run_plain_rearm(ticks, Qt::CoarseTimer), ticks);
+    if (chosen.contains("schedule")) {
+        const QList<EventListRow> rows{{0, 1, "BENCH", minutes}};
+        auto* timer = new TimerScreenOne(rows[0], rows, settings, &db, &link);
+        runs.push_back(timer_run("schedule timer", timer, &TimerScreenOne::pause_event));
+    }
+    if (chosen.contains("impromptu")) {
+        RunSettings impromptu = settings;
+        impromptu.time_up_text = "TIME UP";
+        auto* timer = new ImpromptuScreenOne(impromptu, &link);
+        for (qint64 m = 0; m < minutes; ++m) timer->increment();
+        timer->next_event();
+        runs.push_back(timer_run("impromptu countdown", timer, &ImpromptuScreenOne::event_pause));
+    }
+    // The same display work, re-armed with a literal 1000 ms after each tick's own work.
+    QLabel plain_label;
+    SharedText plain_text;
+    QTimer plain_timer;
+    qint64 plain_left = minutes * 60;
+    if (chosen.contains("plain")) {
+        plain_label.resize(1920, 800);
+        QFont font("Liberation Serif", 300);
+        font.setBold(true);
+        plain_label.setFont(font);
+        plain_label.setAlignment(Qt::AlignCenter);
+        plain_text.bind(&plain_label);
+        plain_label.show();
+        plain_timer.setSingleShot(true);
+        plain_timer.setTimerType(Qt::PreciseTimer);
+        const auto tick = [&] {
+            plain_text.set(clock_text(plain_left--));
+            plain_timer.start(1000);
+        };
+        QObject::connect(&plain_timer, &QTimer::timeout, tick);
+        auto run = std::make_unique<Run>();
+        run->name = "plain 1000 ms re-arm";
+        run->resume = tick;
+        run->pause = [&] { plain_timer.stop(); };
+        run->text = &plain_text;
+        run->label = &plain_label;
+        runs.push_back(std::move(run));
+    }
+    QCoreApplication::processEvents();  // first paints, outside the figures
+
+    const QString load_before = load_average();
+    for (int done = 0; done < ticks; done += slice)
+        for (const auto& run : runs) run_slice(app, *run, std::min(slice, ticks - done));
+
+    std::printf("lateness of each tick against its due second, ms (positive: late)\n");
+    std::printf("%d ticks per run in slices of %d; load average %s at the start, %s at the end\n", ticks,
+                slice, qPrintable(load_before), qPrintable(load_average()));
+    std::printf("%-30s %-10s %6s %9s %9s %9s %10s\n", "run", "at", "ticks", "median", "99%", "worst",
+                "last");
+    for (const auto& run : runs) {
+        report_line(run->name, "text set", run->set_late_ms, run->last_set_ms);
+        report_line(run->name, "paint end", run->paint_late_ms, run->last_paint_ms);
+    }
     return 0;
 }

@@ -9,6 +9,8 @@
 # `real-service` marks the tests that start a real session bus or sound server
 # (ctest -L real-service runs them, -LE real-service leaves them out). Each
 # test starts its own display, bus or sound server, so none needs a lock today.
+# The CTest time-outs are only a last resort against a hung test: they are
+# wide, so that a busy machine makes a run slower, never red.
 
 # tavrin_test_properties(<test> <file> <default label>): labels and locks of
 # the test from its file's comment lines.
@@ -52,7 +54,7 @@ function(tavrin_add_unit_tests library)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      TIMEOUT 120)
+      TIMEOUT 600)
     tavrin_test_properties(${name} ${source} unit)
   endforeach()
 endfunction()
@@ -66,6 +68,6 @@ function(tavrin_add_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 300)
+    TIMEOUT 900)
   tavrin_test_properties(${name} ${script} e2e)
 endfunction()

@@ -47,6 +47,43 @@ qint64 entered_minutes(const QLineEdit* time_entry) {
     return *minutes;
 }
 
+// A row of the event list: it keeps the row's four values and gives its texts
+// and its look from them, so that a row costs one small object and no call
+// per cell. Every cell is centred; the rows tagged "even" (even positions) are
+// drawn on silver, and the tag "odd" has no look of its own.
+class EventListItem final : public QTreeWidgetItem {
+  public:
+    EventListItem(qsizetype sn, const EventRow& record)
+        : sn_(sn), db_id_(record.id), title_(record.title), time_(record.time) {}
+
+    QVariant data(int column, int role) const override {
+        if (column >= 0 && column < 4) switch (role) {
+                case Qt::DisplayRole:
+                case Qt::EditRole:
+                    return column == 2 ? title_ : QString::number(column == 0 ? sn_ : column == 1 ? db_id_ : time_);
+                case Qt::TextAlignmentRole:
+                    return int(Qt::AlignCenter);
+                case Qt::BackgroundRole:
+                    if (sn_ % 2 == 0) return silver();
+                    break;
+                default:
+                    break;
+            }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+  private:
+    static const QVariant& silver() {
+        static const QVariant brush = frontdesk::silver();
+        return brush;
+    }
+
+    qint64 sn_;
+    qint64 db_id_;
+    QString title_;
+    qint64 time_;
+};
+
 }  // namespace
 
 void TavrinWindow::view_events() {
@@ -59,14 +96,7 @@ void TavrinWindow::view_events() {
 
     QList<QTreeWidgetItem*> items;
     items.reserve(events_from_db.size());
-    for (qsizetype i = 0; i < events_from_db.size(); ++i) {
-        const EventRow& record = events_from_db.at(i);
-        auto* item = new QTreeWidgetItem(QStringList{QString::number(i), QString::number(record.id),
-                                                     record.title, QString::number(record.time)});
-        for (int column = 0; column < 4; ++column) item->setTextAlignment(column, Qt::AlignCenter);
-        frontdesk::shade_row(item, i);
-        items.append(item);
-    }
+    for (qsizetype i = 0; i < events_from_db.size(); ++i) items.append(new EventListItem(i, events_from_db.at(i)));
     event_list->addTopLevelItems(items);
 
     // The selection stays only while its event is listed, with its new place and values.

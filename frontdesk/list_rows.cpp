@@ -7,6 +7,8 @@
 
 namespace frontdesk {
 
+QBrush silver() { return QBrush(QColor("#C0C0C0")); }
+
 int height_of_rows(QTreeWidget* list, int rows) {
     QStringList zeros;
     for (int column = 0; column < list->columnCount(); ++column) zeros << QStringLiteral("0");
@@ -20,8 +22,8 @@ void shade_row(QTreeWidgetItem* item, long long position) {
     const bool even = position % 2 == 0;
     item->setData(0, Qt::UserRole, even ? QStringLiteral("even") : QStringLiteral("odd"));
     if (!even) return;
-    const QBrush silver(QColor("#C0C0C0"));
-    for (int column = 0; column < item->columnCount(); ++column) item->setBackground(column, silver);
+    const QBrush brush = silver();
+    for (int column = 0; column < item->columnCount(); ++column) item->setBackground(column, brush);
 }
 
 }  // namespace frontdesk

@@ -3,10 +3,15 @@
 // of the even rows.
 #pragma once
 
+#include <QBrush>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace frontdesk {
+
+// The silver of the even rows of every list.
+QBrush silver();
 
 // The height of `list` showing `rows` rows below its headings, with its frame.
 int height_of_rows(QTreeWidget* list, int rows);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class SoundPlayer {
@@ -11,6 +12,9 @@ class SoundPlayer {
     // Starts `file` (relative to the working folder, the program folder) from
     // its beginning, replacing a sound that is still playing.
     virtual void play(const QString& file) = 0;
+    // Gets the program's sounds ready ahead of their first start; the
+    // start-up calls it once. Returns at once; by default it does nothing.
+    virtual void prepare() {}
 
     // The program-wide player: the system's unless a test installed another.
     static SoundPlayer& instance();
@@ -22,6 +26,8 @@ class SoundPlayer {
 // "Ticking Clock" (exact text) name a WAV file in "sound_files/"; any other
 // text, "None" included, names nothing.
 std::optional<QString> sound_file_for(const QString& sound_name);
+// The four files that the sound settings name.
+QStringList program_sound_files();
 
 // The system's player (defined per OS); instance() gives it unless a test
 // installed another.

@@ -1,22 +1,29 @@
 #include "platform/ticker.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 class MonotonicClock : public TickClock {
   public:
-    MonotonicClock() { timer_.start(); }
-    qint64 now_ms() const override { return timer_.elapsed(); }
-
-  private:
-    QElapsedTimer timer_;
+    qint64 now_ns() const override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
+            .count();
+    }
 };
 
 TickClock* installed_clock = nullptr;
+
+// The event loop wakes its timers in whole milliseconds, and later still on a
+// busy machine: the timer is armed this much before the deadline, and the
+// tick waits out the rest on the GUI thread, which then already holds a
+// processor when the deadline comes.
+constexpr std::chrono::nanoseconds early_window = std::chrono::milliseconds(3);
 
 }  // namespace
 
@@ -27,10 +34,16 @@ TickClock& TickClock::instance() {
 
 void TickClock::set_instance(TickClock* clock) { installed_clock = clock; }
 
-Ticker::Ticker(QObject* parent, qint64 period_ms) : QObject(parent), period_(std::max<qint64>(1, period_ms)) {
+Ticker::Ticker(QObject* parent, qint64 period_ms)
+    : QObject(parent), period_ns_(std::max<qint64>(1, period_ms) * 1'000'000) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Ticker::run);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        while (SteadyClock::now() < due_) {
+            // settling: at most the early window, once per tick
+        }
+        run();
+    });
 }
 
 void Ticker::arm(std::function<void()> callback) {
@@ -38,36 +51,38 @@ void Ticker::arm(std::function<void()> callback) {
         cancel();
         return;
     }
-    const qint64 now = TickClock::instance().now_ms();
+    const qint64 now = TickClock::instance().now_ns();
     if (in_callback_) {
         // The next tick of the running phase, however often the callback arms.
         pending_tick_ = running_tick_ + 1;
     } else {
-        phase_start_ = now;
+        phase_start_ns_ = now;
         pending_tick_ = 1;
     }
-    const qint64 due = phase_start_ + pending_tick_ * period_;
-    armed_interval_ = std::clamp<qint64>(due - now, 0, INT_MAX);
+    const qint64 due = phase_start_ns_ + pending_tick_ * period_ns_;
+    armed_interval_ns_ = std::max<qint64>(0, due - now);
     callback_ = std::move(callback);
-    timer_.start(static_cast<int>(armed_interval_));
+    due_ = SteadyClock::now() + std::chrono::nanoseconds(armed_interval_ns_);
+    const qint64 wake_ms = (armed_interval_ns_ - early_window.count()) / 1'000'000;
+    timer_.start(static_cast<int>(std::clamp<qint64>(wake_ms, 0, INT_MAX)));
 }
 
 void Ticker::cancel() {
     timer_.stop();
     callback_ = nullptr;
-    armed_interval_ = -1;
+    armed_interval_ns_ = -1;
 }
 
 bool Ticker::is_pending() const { return static_cast<bool>(callback_); }
 
 void Ticker::fire_now() { run(); }
 
-qint64 Ticker::pending_interval_ms() const { return is_pending() ? armed_interval_ : -1; }
+qint64 Ticker::pending_interval_ms() const { return is_pending() ? armed_interval_ns_ / 1'000'000 : -1; }
 
 void Ticker::run() {
     if (!callback_) return;
-    const qint64 now = TickClock::instance().now_ms();
-    const qint64 due = phase_start_ + pending_tick_ * period_;
+    const qint64 now = TickClock::instance().now_ns();
+    const qint64 due = phase_start_ns_ + pending_tick_ * period_ns_;
     const qint64 tick = pending_tick_;
     // The callback is moved out first: it may arm the next tick, cancel, or
     // have the owner deleted later, all without touching the function that runs.
@@ -76,8 +91,8 @@ void Ticker::run() {
 
     const qint64 outer_tick = running_tick_;
     const bool outer_in_callback = in_callback_;
-    if (now - due > period_) {
-        phase_start_ = now;  // too late to keep the old phase: start afresh
+    if (now - due > period_ns_) {
+        phase_start_ns_ = now;  // too late to keep the old phase: start afresh
         running_tick_ = 0;
     } else {
         running_tick_ = tick;

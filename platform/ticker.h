@@ -6,23 +6,25 @@
 #include <QObject>
 #include <QTimer>
 #include <QtGlobal>
+#include <chrono>
 #include <functional>
 
 // The monotonic clock the ticks are measured on. Tests install a fake one.
 class TickClock {
   public:
     virtual ~TickClock() = default;
-    // Milliseconds on a clock that never goes back; only differences count.
-    virtual qint64 now_ms() const = 0;
+    // Nanoseconds on a clock that never goes back; only differences count.
+    virtual qint64 now_ns() const = 0;
 
-    // The program-wide clock: a monotonic QElapsedTimer unless a test installed another.
+    // The program-wide clock: the monotonic clock unless a test installed another.
     static TickClock& instance();
     // Installs `clock` (not owned); nullptr restores the monotonic clock.
     static void set_instance(TickClock* clock);
 };
 
 // One kind of tick (a timer holds one per kind: count down, count up, time up).
-// At most one callback is pending at a time.
+// At most one callback is pending at a time, and it always runs on the thread
+// the ticker lives in (the GUI thread).
 //
 // Deadlines: arm() called from inside this ticker's own running callback
 // continues the phase, so the n-th tick of a phase is due n periods after the
@@ -30,14 +32,19 @@ class TickClock {
 // tick is due one period later. A tick that runs more than a period after its
 // deadline (the machine was suspended or the loop stalled) starts a new phase
 // at its own time instead of catching up with a burst of ticks.
+//
+// Waiting: deadlines are kept in nanoseconds. The event loop's timer is armed
+// a few milliseconds before the deadline (its wake-up comes in whole
+// milliseconds, and late on a busy machine) and the tick then waits out the
+// rest on its own thread, so that it runs at the deadline and never before.
 class Ticker : public QObject {
   public:
     explicit Ticker(QObject* parent = nullptr, qint64 period_ms = 1000);
 
     // Arms `callback` to run once when due, replacing any pending callback.
     void arm(std::function<void()> callback);
-    // Drops the pending callback; harmless when nothing is pending, and safe
-    // from inside the running callback.
+    // Drops the pending callback at once; harmless when nothing is pending, and
+    // safe from inside the running callback.
     void cancel();
     bool is_pending() const;
 
@@ -47,19 +54,20 @@ class Ticker : public QObject {
     void fire_now();
 
     // The interval the pending tick was armed with (deadline minus the time of
-    // arming), or -1 when nothing is pending.
+    // arming) in whole milliseconds, or -1 when nothing is pending.
     qint64 pending_interval_ms() const;
-    qint64 period_ms() const { return period_; }
+    qint64 period_ms() const { return period_ns_ / 1'000'000; }
 
   private:
     void run();
 
-    QTimer timer_;
     std::function<void()> callback_;
-    qint64 period_;
-    qint64 phase_start_ = 0;   // clock time the current phase began
-    qint64 pending_tick_ = 0;  // number within the phase of the pending tick
-    qint64 running_tick_ = 0;  // number of the tick whose callback is running
+    qint64 period_ns_;
+    qint64 phase_start_ns_ = 0;  // clock time the current phase began
+    qint64 pending_tick_ = 0;    // number within the phase of the pending tick
+    qint64 running_tick_ = 0;    // number of the tick whose callback is running
     bool in_callback_ = false;
-    qint64 armed_interval_ = -1;
+    qint64 armed_interval_ns_ = -1;
+    QTimer timer_;
+    std::chrono::steady_clock::time_point due_;  // the pending tick's deadline on the monotonic clock
 };

@@ -182,9 +182,14 @@ Bytes wav_file(const Signal& sound) {
     const double peak = peak_of(signal);
     Bytes out;
     const auto data_size = static_cast<std::uint32_t>(signal.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    // The chunk tags byte by byte: GCC 12 wrongly reports an inserted list
+    // as an overflow in optimised builds.
+    const auto tag = [&out](std::string_view text) {
+        for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
+    };
+    tag("RIFF");
     put_u32(out, 36 + data_size);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVEfmt ");
     put_u32(out, 16);
     put_u16(out, 1);  // PCM
     put_u16(out, 1);  // mono
@@ -192,7 +197,7 @@ Bytes wav_file(const Signal& sound) {
     put_u32(out, kRate * 2);
     put_u16(out, 2);
     put_u16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     put_u32(out, data_size);
     const double gain = peak > 0.0 ? kPeak / peak : 0.0;
     for (double sample : signal) {

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSoundEffect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +95,6 @@ bool make_tone(const QString& file, double seconds, int hertz, double volume) {
         .ok();
 }
 
-QSoundEffect* effect() { return qApp->findChild<QSoundEffect*>("tavrin_sound_effect"); }
-
 }  // namespace
 
 class SoundPlayerTest : public QObject {
@@ -156,7 +153,7 @@ bool SoundPlayerTest::server_ready() {
     qunsetenv("PULSE_SERVER");
     if (!pulse_.start("pulseaudio",
                       {"--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                       "--load=module-null-sink sink_name=" + QString(sink),
+                       "--load=module-null-sink sink_name=" + QString(sink) + " norewinds=1",
                        "--load=module-native-protocol-unix", "--log-target=stderr"},
                       &skip_reason_))
         return false;
@@ -226,12 +223,10 @@ void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
     QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
 
     SoundPlayer::instance().play("sound_files/short_loud.wav");
-    QVERIFY(effect());
-    QCOMPARE(effect()->source(), QUrl::fromLocalFile(work_file("sound_files/short_loud.wav")));
     QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);  // the second sound came out
-    QTRY_VERIFY_WITH_TIMEOUT(!effect()->isPlaying(), 10000);
     const qint64 end = recording.bytes();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > end + rate * frame_bytes, 10000);  // one more second
+    // As long again as the quiet sound would have gone on.
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > end + 4 * rate * frame_bytes, 20000);
     recording.stop();
 
     // The quiet sound would have gone on for four seconds.
@@ -262,7 +257,6 @@ void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
     const qint64 loud = recording.bytes();
     QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > loud + rate * frame_bytes / 2,
                              10000);  // into the quiet part
-    QVERIFY(effect()->isPlaying());
 
     SoundPlayer::instance().play("sound_files/chime.wav");  // the next second's tick
     QTRY_COMPARE_WITH_TIMEOUT(recording.onsets_above(0.5), 2, 10000);
@@ -285,7 +279,6 @@ void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
     QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
     SoundPlayer::instance().play("sound_files/missing.wav");
     SoundPlayer::instance().play("sound_files/garbage.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(effect()->status() == QSoundEffect::Error, 10000);
 
     // The player is not left broken: the next start plays.
     SoundPlayer::instance().play("sound_files/short_loud.wav");

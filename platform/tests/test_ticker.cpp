@@ -1,4 +1,5 @@
 // The deadline rule of the ticks, driven through the fake clock and fire_now().
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -39,6 +40,7 @@ class TickerTest : public QObject {
     void cancel_is_harmless_and_safe_inside_the_callback();
     void owner_deleted_later_from_its_callback();
     void the_real_timer_runs_the_callback();
+    void the_real_timer_never_runs_a_tick_before_its_deadline();
 };
 
 // Each row: the clock time at which each tick runs, the work each tick costs,
@@ -191,6 +193,23 @@ void TickerTest::the_real_timer_runs_the_callback() {
     });
     QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 5000);
     QVERIFY(!ticker.is_pending());
+}
+
+void TickerTest::the_real_timer_never_runs_a_tick_before_its_deadline() {
+    // The system timer is armed early; the tick waits out the rest. However
+    // late a busy machine makes it, it can never come early.
+    Ticker ticker(nullptr, 50);
+    QElapsedTimer since_arming;
+    QList<qint64> ran_at_ns;
+    const auto tick = [&] {
+        ran_at_ns.append(since_arming.nsecsElapsed());
+        ticker.arm([&] { ran_at_ns.append(since_arming.nsecsElapsed()); });
+    };
+    since_arming.start();
+    ticker.arm(tick);
+    QTRY_COMPARE_WITH_TIMEOUT(ran_at_ns.size(), 2, 10000);
+    QVERIFY2(ran_at_ns[0] >= 50'000'000, qPrintable(QString::number(ran_at_ns[0])));
+    QVERIFY2(ran_at_ns[1] >= 100'000'000, qPrintable(QString::number(ran_at_ns[1])));
 }
 
 QTEST_GUILESS_MAIN(TickerTest)

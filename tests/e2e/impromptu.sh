@@ -20,20 +20,6 @@ press_impromptu() {
     keys_to "$main" "$@" space
 }
 
-# find_windows: the control window at 0,0 and the display window beside the
-# screen, both of the screen's size, into $control and $display.
-find_windows() {
-    local id
-    control="" display=""
-    for id in $(window_ids "Impromptu"); do
-        case "$(window_geometry "$id")" in
-            "${SCREEN_W}x${SCREEN_H}+0+0") control=$id ;;
-            "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0") display=$id ;;
-        esac
-    done
-    [ -n "$control" ] && [ -n "$display" ]
-}
-
 # changed_from CHECKSUM NAME: the control window's picture is no longer CHECKSUM.
 changed_from() {
     [ "$(window_checksum "$control" "$E2E_TMP/$2.png")" != "$1" ]
@@ -41,9 +27,7 @@ changed_from() {
 
 press_impromptu Tab Tab Tab Tab Tab Tab Tab
 wait_for_window "Impromptu" >/dev/null || fail "\"Impromptu\" opened no window"
-poll 30 find_windows || true
-[ -n "$control" ] || fail "no control window at 0,0 of the screen's size"
-[ -n "$display" ] || fail "no display window beside the screen"
+wait_for_clock_windows "Impromptu"
 
 zero="$(steady_checksum "$control" "$E2E_TMP/zero.png")" || fail "the control window never held still"
 keys_to "$control" Up Up Up

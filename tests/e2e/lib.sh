@@ -132,6 +132,32 @@ window_geometry() {
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
 }
 
+# find_clock_windows TITLE: exactly two windows titled TITLE, the control
+# window at 0,0 and the display window at (screen width, 0), both of the
+# screen's size, into $control and $display; $geometries says what was found.
+find_clock_windows() {
+    local ids id geometry
+    control="" display="" geometries=""
+    ids="$(window_ids "$1")" || return 1
+    for id in $ids; do
+        geometry="$(window_geometry "$id")"
+        geometries="$geometries $geometry"
+        case "$geometry" in
+            "${SCREEN_W}x${SCREEN_H}+0+0") control="$id" ;;
+            "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0") display="$id" ;;
+        esac
+    done
+    [ "$(echo "$ids" | wc -l)" -eq 2 ] && [ -n "$control" ] && [ -n "$display" ]
+}
+
+# wait_for_clock_windows TITLE: the two windows of a timer, or a failure
+# naming where the windows titled TITLE stand.
+wait_for_clock_windows() {
+    poll 30 find_clock_windows "$1" ||
+        fail "expected the control window at ${SCREEN_W}x${SCREEN_H}+0+0 and the display window at" \
+            "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0; found \"$1\" windows at:$geometries"
+}
+
 # window_checksum ID FILE: a picture of the window kept in FILE, printed as a
 # checksum of its pixels.
 window_checksum() {

@@ -22,28 +22,8 @@ locate_main_window_controls "$main"
 click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
 click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
 
-# find_windows: exactly two "Timer" windows, the control window at 0,0 and
-# the display window at (screen width, 0), both of the screen's size, into
-# $control and $display; $ids and $geometries say what was found.
-find_windows() {
-    local id geometry
-    control="" display="" geometries=""
-    ids="$(window_ids "Timer")" || return 1
-    for id in $ids; do
-        geometry="$(window_geometry "$id")"
-        geometries="$geometries $geometry"
-        case "$geometry" in
-            "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0") display="$id" ;;
-            "${SCREEN_W}x${SCREEN_H}+0+0") control="$id" ;;
-        esac
-    done
-    [ "$(echo "$ids" | wc -l)" -eq 2 ] && [ -n "$display" ] && [ -n "$control" ]
-}
-
 wait_for_window "Timer" >/dev/null || fail "no timer window after \"Run Schedule\""
-poll 30 find_windows ||
-    fail "expected the control window at ${SCREEN_W}x${SCREEN_H}+0+0 and the display window at" \
-        "${SCREEN_W}x${SCREEN_H}+${SCREEN_W}+0; found \"Timer\" windows at:$geometries"
+wait_for_clock_windows "Timer"
 
 # A picture of the control window for the record (TIMER_SHOT keeps it).
 import -window "$control" "$E2E_TMP/timer.png"
