@@ -27,14 +27,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/clock_text.h"
-#include "platform/main_window_link.h"
-#include "platform/shared_text.h"
 #include "platform/testing/program_folder.h"
 #include "quickclock/impromptu_screen_one.h"
 #include "stageclock/timer_screen_one.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/clock_text.h"
+#include "timerkit/main_window_link.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/shared_text.h"
 
 namespace {
 
@@ -157,8 +157,19 @@ int main(int argc, char** argv) {
     IdleLink link;
     const qint64 minutes = ticks / 60 + 2;  // never reaches the time-up phase
     std::vector<std::unique_ptr<Run>> runs;
-    const RunSettings settings{1920,          1080,   "#000000", "Liberation Serif", "Title, Time, Next",
-                               "Count Down",  "Time Up", "#FFFFFF", "No", "+", "None", 10, "enable",
+    const RunSettings settings{1920,
+                               1080,
+                               "#000000",
+                               "Liberation Serif",
+                               "Title, Time, Next",
+                               "Count Down",
+                               "Time Up",
+                               "#FFFFFF",
+                               "No",
+                               "+",
+                               "None",
+                               10,
+                               "enable",
                                "15/12/2026"};
 
     if (chosen.contains("schedule")) {
@@ -211,8 +222,7 @@ int main(int argc, char** argv) {
     std::printf("lateness of each tick against its due second, ms (positive: late)\n");
     std::printf("%d ticks per run in slices of %d; load average %s at the start, %s at the end\n", ticks,
                 slice, qPrintable(load_before), qPrintable(load_average()));
-    std::printf("%-30s %-10s %6s %9s %9s %9s %10s\n", "run", "at", "ticks", "median", "99%", "worst",
-                "last");
+    std::printf("%-30s %-10s %6s %9s %9s %9s %10s\n", "run", "at", "ticks", "median", "99%", "worst", "last");
     for (const auto& run : runs) {
         report_line(run->name, "text set", run->set_late_ms, run->last_set_ms);
         report_line(run->name, "paint end", run->paint_late_ms, run->last_paint_ms);

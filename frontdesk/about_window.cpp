@@ -11,8 +11,8 @@
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/timer_window.h"
 #include "platform/url_opener.h"
+#include "timerkit/timer_window.h"
 
 QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) {
     auto* dialog = new QDialog(window1, Qt::Tool);
@@ -21,7 +21,7 @@ QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) 
     // A missing or unreadable icon leaves the window without one of its own;
     // the window itself still opens.
     try {
-        dialog->setWindowIcon(platform::program_icon());
+        dialog->setWindowIcon(timerkit::program_icon());
     } catch (const std::runtime_error&) {
     }
     dialog->setFixedSize(width, height);

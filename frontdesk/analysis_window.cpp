@@ -16,8 +16,8 @@
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/clock_text.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
 
 namespace {

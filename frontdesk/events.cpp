@@ -7,11 +7,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/entry_limit.h"
 #include "platform/prompter.h"
 
 namespace {
@@ -60,7 +60,10 @@ class EventListItem final : public QTreeWidgetItem {
         if (column >= 0 && column < 4) switch (role) {
                 case Qt::DisplayRole:
                 case Qt::EditRole:
-                    return column == 2 ? title_ : QString::number(column == 0 ? sn_ : column == 1 ? db_id_ : time_);
+                    return column == 2 ? title_
+                                       : QString::number(column == 0   ? sn_
+                                                         : column == 1 ? db_id_
+                                                                       : time_);
                 case Qt::TextAlignmentRole:
                     return int(Qt::AlignCenter);
                 case Qt::BackgroundRole:
@@ -96,7 +99,8 @@ void TavrinWindow::view_events() {
 
     QList<QTreeWidgetItem*> items;
     items.reserve(events_from_db.size());
-    for (qsizetype i = 0; i < events_from_db.size(); ++i) items.append(new EventListItem(i, events_from_db.at(i)));
+    for (qsizetype i = 0; i < events_from_db.size(); ++i)
+        items.append(new EventListItem(i, events_from_db.at(i)));
     event_list->addTopLevelItems(items);
 
     // The selection stays only while its event is listed, with its new place and values.
@@ -143,7 +147,7 @@ bool TavrinWindow::get_selected_row() {
 void TavrinWindow::load_entries(int y) {
     if (!event_list->itemAt(1, y) || !is_event_selected()) return;
     title_entry->clear();
-    platform::show_stored_text(title_entry, selected_row->event_title);
+    frontdesk::show_stored_text(title_entry, selected_row->event_title);
     time_entry->clear();
     time_entry->insert(QString::number(selected_row->time));
     title_entry->setFocus();
@@ -201,8 +205,8 @@ QList<EventListRow> TavrinWindow::event_list_rows() const {
     return rows;
 }
 
-void TavrinWindow::set_title_lenght() { platform::limit_length(title_entry, 16); }
+void TavrinWindow::set_title_lenght() { frontdesk::limit_length(title_entry, 16); }
 
-void TavrinWindow::set_time_lenght() { platform::limit_length(time_entry, 3); }
+void TavrinWindow::set_time_lenght() { frontdesk::limit_length(time_entry, 3); }
 
 bool TavrinWindow::time_validate(const QString& inp) { return inp.isEmpty() || decimal_digits(inp); }

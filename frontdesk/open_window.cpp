@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "frontdesk/character_width.h"
+#include "frontdesk/focus_row_list.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/focus_row_list.h"
 #include "platform/prompter.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
@@ -37,7 +37,7 @@ void OpenWindow::show() {
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
 
-        category_list_ = new platform::FocusRowList(open_schedule_window_);
+        category_list_ = new frontdesk::FocusRowList(open_schedule_window_);
         category_list_->setObjectName("category_list");
         category_list_->setColumnCount(1);
         category_list_->setHeaderLabels({"Saved Schedule"});

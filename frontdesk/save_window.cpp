@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "frontdesk/character_width.h"
+#include "frontdesk/entry_limit.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/entry_limit.h"
 #include "platform/prompter.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
@@ -37,7 +37,7 @@ void SaveWindow::show() {
     QLineEdit* entry = save_schedule_entry_;
     entry->setObjectName("save_schedule_entry");
     entry->setFixedWidth(frontdesk::width_in_characters(entry, 30, 8));
-    platform::refuse_control_characters(entry);
+    frontdesk::refuse_control_characters(entry);
     QObject::connect(entry, &QLineEdit::textChanged, window, [this] { set_schedule_lenght(); });
     QObject::connect(entry, &QLineEdit::returnPressed, window, [this] { validate_save(); });
     row->addWidget(entry);
@@ -56,7 +56,7 @@ void SaveWindow::show() {
 }
 
 void SaveWindow::set_schedule_lenght() {
-    if (save_schedule_entry_) platform::limit_length(save_schedule_entry_, 25);
+    if (save_schedule_entry_) frontdesk::limit_length(save_schedule_entry_, 25);
 }
 
 void SaveWindow::validate_save() {

@@ -6,8 +6,8 @@
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/program_windows.h"
 #include "platform/prompter.h"
+#include "timerkit/program_windows.h"
 #include "timerkit/settings_table.h"
 
 namespace {
@@ -45,7 +45,7 @@ void TavrinWindow::destroy_window1() {
     // Every window of the program goes with the root window, a running
     // timer's included, without running the timers' own close operation.
     if (Prompter::instance().ask_yes_no(window1, "Close", "Really want to close the program?"))
-        platform::destroy_program_windows(window1);
+        timerkit::destroy_program_windows(window1);
 }
 
 void TavrinWindow::save_schedule_window() {

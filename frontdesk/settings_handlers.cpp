@@ -6,10 +6,10 @@
 #include <functional>
 #include <optional>
 
+#include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/entry_limit.h"
 #include "platform/sound_player.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
@@ -74,7 +74,7 @@ void SettingsWindow::extend_screen_setting() {
 void TavrinWindow::sound_begins_to_int() { sound_begins_int = setting::lead_time_seconds(sound_begins); }
 
 void SettingsWindow::set_time_up_lenght() {
-    platform::limit_length(time_up_text_option_, time_up_text_limit);
+    frontdesk::limit_length(time_up_text_option_, time_up_text_limit);
 }
 
 void SettingsWindow::time_up_text_setting() {

@@ -18,10 +18,10 @@
 #include <utility>
 
 #include "frontdesk/character_width.h"
+#include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/entry_limit.h"
 #include "platform/font_families.h"
 #include "timerkit/settings_table.h"
 
@@ -232,9 +232,9 @@ void SettingsWindow::tavrin_settings() {
     time_up_text_option_->setObjectName("time_up_text_option");
     // 23 average characters wide, and its frame.
     time_up_text_option_->setFixedWidth(frontdesk::width_in_characters(time_up_text_option_, 23, 8));
-    platform::refuse_control_characters(time_up_text_option_);
+    frontdesk::refuse_control_characters(time_up_text_option_);
     QObject::connect(time_up_text_option_, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
-    platform::show_stored_text(time_up_text_option_, main_window_.time_up_text);
+    frontdesk::show_stored_text(time_up_text_option_, main_window_.time_up_text);
     grid.control(time_up_text_option_, 5, 2, 0, 5);
 
     for (int list = 3; list < 8; ++list) build_list(settings_lists()[list]);

@@ -21,17 +21,17 @@
 
 #include "frontdesk/analysis_window.h"
 #include "frontdesk/character_width.h"
+#include "frontdesk/entry_limit.h"
+#include "frontdesk/focus_row_list.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"
 #include "frontdesk/settings_window.h"
-#include "platform/entry_limit.h"
-#include "platform/focus_row_list.h"
 #include "platform/prompter.h"
-#include "platform/timer_window.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_window.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
       settings_dialog_(std::make_unique<SettingsWindow>(*this, store)) {
     window1->hide();
 
-    const QIcon icon = platform::program_icon();
+    const QIcon icon = timerkit::program_icon();
     window1->setWindowTitle(QString::fromLatin1(frontdesk::APP_NAME));
     window1->setWindowIcon(icon);
 
@@ -135,7 +135,7 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     // The entry row.
     place(grid, entry_label("ENTER TITLE:", central), 0, 0, {5, 10, 0, 20});
     title_entry = entry("title_entry", central);
-    platform::refuse_control_characters(title_entry);
+    frontdesk::refuse_control_characters(title_entry);
     QObject::connect(title_entry, &QLineEdit::textChanged, window1, [this] { set_title_lenght(); });
     place(grid, title_entry, 0, 1, {0, 10, 0, 20});
     place(grid, entry_label("ENTER TIME(mins):", central), 0, 2, {10, 10, 0, 20});
@@ -143,12 +143,12 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     place(grid, time_entry, 0, 3, {0, 10, 0, 20});
     QObject::connect(time_entry, &QLineEdit::returnPressed, window1, [this] { add_event(); });
     // Digits only; the empty text passes, so Return still reaches the entry.
-    platform::refuse_control_characters(time_entry, &TavrinWindow::time_validate);
+    frontdesk::refuse_control_characters(time_entry, &TavrinWindow::time_validate);
     QObject::connect(time_entry, &QLineEdit::textChanged, window1, [this] { set_time_lenght(); });
 
     // The event list: S/N, the hidden store id, the title and the minutes, ten
     // rows high, headings only, no scroll bars.
-    auto* list = new platform::FocusRowList(central);
+    auto* list = new frontdesk::FocusRowList(central);
     event_list = list;
     event_list->setObjectName("event_list");
     event_list->setColumnCount(4);

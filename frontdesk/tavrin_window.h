@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/main_window_link.h"
 #include "stageclock/event_list_row.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/main_window_link.h"
 #include "timerkit/run_settings.h"
 #include "timerkit/settings_table.h"
 

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "platform/clock_text.h"
-#include "platform/timer_display.h"
-#include "platform/timer_label.h"
-#include "platform/timer_window.h"
+#include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_display.h"
+#include "timerkit/timer_label.h"
 #include "timerkit/timer_steps.h"
+#include "timerkit/timer_window.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ namespace {
 const QString impromptu_title = QStringLiteral("Impromptu");
 
 void colour(QLabel* one, QLabel* two, const QString& background, const QString& foreground) {
-    platform::set_label_colours(one, background, foreground);
-    platform::set_label_colours(two, background, foreground);
+    timerkit::set_label_colours(one, background, foreground);
+    timerkit::set_label_colours(two, background, foreground);
 }
 
 }  // namespace
@@ -29,15 +29,15 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
       time_label_font(timerkit::clock_font()) {
     // Until the object belongs to its control window, a failure deletes the
     // window here; the display window goes with `screentwo`.
-    std::unique_ptr<platform::TimerWindow> window =
+    std::unique_ptr<timerkit::TimerWindow> window =
         timerkit::make_control_window("impromptu_one", impromptu_title);
     impromptu_one = window.get();
     impromptu_one->bind(Qt::Key_Escape, [this] { impromptu_destroy(); });
 
-    title_label = platform::make_timer_label(impromptu_one, "title_label");
+    title_label = timerkit::make_timer_label(impromptu_one, "title_label");
     event_title.bind(title_label);
     title_label_font.bind(title_label);
-    time_label = platform::make_timer_label(impromptu_one, "time_label");
+    time_label = timerkit::make_timer_label(impromptu_one, "time_label");
     time_str.bind(time_label);
     time_label_font.bind(time_label);
     quickclock::pack_clock_labels(impromptu_one, title_label, time_label);
@@ -46,7 +46,7 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
     impromptu_one->showMaximized();
     // Pending layout only: no input is handled before the constructor returns.
     impromptu_one->layout()->activate();
-    time_font_size = platform::clock_font_size(time_label->width());
+    time_font_size = timerkit::clock_font_size(time_label->width());
     impromptu_one->close_handler = [this] { impromptu_destroy(); };
 
     screentwo =
@@ -139,7 +139,7 @@ void ImpromptuScreenOne::impromptu_destroy() {
 }
 
 void ImpromptuScreenOne::arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)()) {
-    ticker.arm([this, tick] { platform::run_handler([this, tick] { (this->*tick)(); }); });
+    ticker.arm([this, tick] { timerkit::run_handler([this, tick] { (this->*tick)(); }); });
 }
 
 void ImpromptuScreenOne::count_down() {

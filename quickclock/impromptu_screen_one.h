@@ -8,15 +8,15 @@
 #include <QString>
 #include <memory>
 
-#include "platform/shared_font.h"
-#include "platform/shared_text.h"
-#include "platform/ticker.h"
 #include "quickclock/impromptu_screen_two.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/shared_font.h"
+#include "timerkit/shared_text.h"
+#include "timerkit/ticker.h"
 
 class MainWindowLink;
 class QLabel;
-namespace platform {
+namespace timerkit {
 class TimerWindow;
 }
 
@@ -62,7 +62,7 @@ class ImpromptuScreenOne : public QObject {
     SharedFont title_label_font;
     SharedFont time_label_font;
 
-    platform::TimerWindow* impromptu_one = nullptr;
+    timerkit::TimerWindow* impromptu_one = nullptr;
     QLabel* title_label = nullptr;
     QLabel* time_label = nullptr;
     int time_font_size = 250;

@@ -4,12 +4,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "platform/program_windows.h"
-#include "platform/shared_font.h"
-#include "platform/shared_text.h"
-#include "platform/timer_display.h"
-#include "platform/timer_label.h"
-#include "platform/timer_window.h"
+#include "timerkit/program_windows.h"
+#include "timerkit/shared_font.h"
+#include "timerkit/shared_text.h"
+#include "timerkit/timer_display.h"
+#include "timerkit/timer_label.h"
+#include "timerkit/timer_window.h"
 
 namespace quickclock {
 
@@ -37,20 +37,20 @@ ImpromptuScreenTwo::ImpromptuScreenTwo(int screen_width, int screen_height, cons
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
     window->setObjectName("impromptu_two");
     window->setWindowTitle("Impromptu");
-    window->setWindowIcon(platform::program_icon());
+    window->setWindowIcon(timerkit::program_icon());
 
-    title_label = platform::make_timer_label(window.get(), "title_label");
+    title_label = timerkit::make_timer_label(window.get(), "title_label");
     event_title.bind(title_label);
     title_label_font.bind(title_label);
-    time_label = platform::make_timer_label(window.get(), "time_label");
+    time_label = timerkit::make_timer_label(window.get(), "time_label");
     time_str.bind(time_label);
     time_label_font.bind(time_label);
     quickclock::pack_clock_labels(window.get(), title_label, time_label);
 
-    platform::make_display_window(window.get(), screen_width, screen_height);
+    timerkit::make_display_window(window.get(), screen_width, screen_height);
     window->layout()->activate();
     impromptu_two = window.release();
-    platform::register_program_window(impromptu_two);
+    timerkit::register_program_window(impromptu_two);
 }
 
 ImpromptuScreenTwo::~ImpromptuScreenTwo() { delete impromptu_two.data(); }

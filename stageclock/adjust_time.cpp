@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
+#include "timerkit/timer_window.h"
 
 void TimerScreenOne::add_time() {
     if (in_time_up) return;  // chosen from a menu that time-up overtook
@@ -49,7 +49,7 @@ void TimerScreenOne::pre_subtract_time() {
         entry->setCheckable(true);
         group->addAction(entry);
         connect(entry, &QAction::triggered, this, [this, minutes] {
-            platform::run_handler([this, minutes] {
+            timerkit::run_handler([this, minutes] {
                 subract_option = minutes;
                 subtract_time();
             });

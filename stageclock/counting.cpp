@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "platform/clock_text.h"
-#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
+#include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
 #include "timerkit/timer_steps.h"
+#include "timerkit/timer_window.h"
 
 void TimerScreenOne::count_down() {
     if (pause_value || index < 0 || index > schedule_length - 1) return;
@@ -21,7 +21,7 @@ void TimerScreenOne::count_down() {
     time_str.set(event_time_formatted);
     event_time -= 1;
     time_used += 1;
-    count_down_run.arm([this] { platform::run_handler([this] { count_down(); }); });
+    count_down_run.arm([this] { timerkit::run_handler([this] { count_down(); }); });
 }
 
 void TimerScreenOne::count_up() {
@@ -35,7 +35,7 @@ void TimerScreenOne::count_up() {
     event_time_formatted = clock_text(count_up_time);
     time_str.set(event_time_formatted);
     count_up_time += 1;
-    count_up_run.arm([this] { platform::run_handler([this] { count_up(); }); });
+    count_up_run.arm([this] { timerkit::run_handler([this] { count_up(); }); });
 }
 
 void TimerScreenOne::pause_event() {

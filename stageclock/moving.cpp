@@ -5,12 +5,12 @@
 #include <QWidget>
 #include <tuple>
 
-#include "platform/clock_text.h"
-#include "platform/timer_label.h"
-#include "platform/timer_window.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
+#include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_label.h"
+#include "timerkit/timer_window.h"
 
 void TimerScreenOne::next_event(int incr_decr) {
     end_loop();
@@ -81,9 +81,9 @@ void TimerScreenOne::set_up_count() {
     for (auto [title, time, next] :
          {std::tuple{title_label, time_label, next_label},
           std::tuple{screentwo->title_label, screentwo->time_label, screentwo->next_label}}) {
-        platform::set_label_colours(title, run.timer_foreground, run.selected_theme);
-        platform::set_label_colours(time, run.selected_theme, run.timer_foreground);
-        platform::set_label_colours(next, run.timer_foreground, run.selected_theme);
+        timerkit::set_label_colours(title, run.timer_foreground, run.selected_theme);
+        timerkit::set_label_colours(time, run.selected_theme, run.timer_foreground);
+        timerkit::set_label_colours(next, run.timer_foreground, run.selected_theme);
     }
     add_button->setEnabled(true);
     subtract_button->setEnabled(true);

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/timer_label.h"
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "stageclock/title_case.h"
+#include "timerkit/timer_label.h"
 #include "timerkit/timer_steps.h"
 
 void TimerScreenOne::set_up_time_up() {
@@ -43,10 +43,10 @@ void TimerScreenOne::set_up_time_up() {
 
 void TimerScreenOne::time_up() {
     if (timerkit::flash_step(run, time_label_fg)) {
-        platform::set_label_colours(title_label, QString(), time_label_fg);
-        platform::set_label_colours(screentwo->title_label, QString(), time_label_fg);
+        timerkit::set_label_colours(title_label, QString(), time_label_fg);
+        timerkit::set_label_colours(screentwo->title_label, QString(), time_label_fg);
     }
     time_str.set(timerkit::overrun_text(run, time_up_t));
-    time_up_run.arm([this] { platform::run_handler([this] { time_up(); }); });
+    time_up_run.arm([this] { timerkit::run_handler([this] { time_up(); }); });
     time_up_t += 1;
 }

@@ -3,14 +3,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/timer_label.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_label.h"
 
 TimerLines build_timer_lines(QWidget* window) {
     TimerLines lines;
-    lines.title_label = platform::make_timer_label(window, "title_label");
-    lines.time_label = platform::make_timer_label(window, "time_label");
-    lines.next_label = platform::make_timer_label(window, "next_label");
+    lines.title_label = timerkit::make_timer_label(window, "title_label");
+    lines.time_label = timerkit::make_timer_label(window, "time_label");
+    lines.next_label = timerkit::make_timer_label(window, "next_label");
     // The lines never widen their window, and only the clock takes spare
     // height: text too large for its place is cut, as on a fixed-size window.
     lines.title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "platform/program_windows.h"
-#include "platform/timer_display.h"
-#include "platform/timer_window.h"
 #include "stageclock/timer_lines.h"
 #include "stageclock/timer_screen_two.h"
+#include "timerkit/program_windows.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_display.h"
 #include "timerkit/timer_steps.h"
+#include "timerkit/timer_window.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class OpenAbove : public QObject {
 
 // A command of the timer, run as a handler: a failure ends it and nothing else.
 std::function<void()> handler(std::function<void()> body) {
-    return [body = std::move(body)] { platform::run_handler(body); };
+    return [body = std::move(body)] { timerkit::run_handler(body); };
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
       next_label_font(QFont(settings.selected_font)) {
     // Until the timer belongs to its control window, a failure deletes the
     // window here; the display window goes with `screentwo`.
-    std::unique_ptr<platform::TimerWindow> window = timerkit::make_control_window("timer_one", "Timer");
+    std::unique_ptr<timerkit::TimerWindow> window = timerkit::make_control_window("timer_one", "Timer");
     timer_one = window.get();
     timer_one->setGeometry(0, 0, run.screen_width, run.screen_height);
 
@@ -114,7 +114,7 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
         title_font_size = static_cast<int>(title_label->width() / 20.0);
         title_label_font.set_point_size(title_font_size);
     }
-    time_font_size = platform::clock_font_size(time_label->width());
+    time_font_size = timerkit::clock_font_size(time_label->width());
     if (!next_label->isHidden()) {
         next_font_size = static_cast<int>(next_label->width() / 20.0);
         next_label_font.set_point_size(next_font_size);

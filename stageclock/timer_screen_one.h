@@ -13,12 +13,12 @@
 #include <QString>
 #include <memory>
 
-#include "platform/shared_font.h"
-#include "platform/shared_text.h"
-#include "platform/ticker.h"
-#include "platform/timer_window.h"
 #include "stageclock/event_list_row.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/shared_font.h"
+#include "timerkit/shared_text.h"
+#include "timerkit/ticker.h"
+#include "timerkit/timer_window.h"
 
 class MainWindowLink;
 class QLabel;
@@ -108,7 +108,7 @@ class TimerScreenOne : public QObject {
     Ticker time_up_run;
 
     // The control window and its widgets, and the ids of its key bindings.
-    platform::TimerWindow* timer_one = nullptr;
+    timerkit::TimerWindow* timer_one = nullptr;
     int next_event_bind = 0;
     int previous_event_bind = 0;
     int pause_event_bind = 0;

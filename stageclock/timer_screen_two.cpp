@@ -5,21 +5,21 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "platform/program_windows.h"
-#include "platform/shared_font.h"
-#include "platform/shared_text.h"
-#include "platform/timer_display.h"
-#include "platform/timer_window.h"
 #include "stageclock/timer_lines.h"
+#include "timerkit/program_windows.h"
+#include "timerkit/shared_font.h"
+#include "timerkit/shared_text.h"
+#include "timerkit/timer_display.h"
+#include "timerkit/timer_window.h"
 
 TimerScreenTwo::TimerScreenTwo(int screen_width, int screen_height, const QString&, SharedFont& time_font,
                                const QString& selected_labels, SharedFont& title_label_font,
                                SharedFont& next_label_font, const TimerTexts& texts) {
     timer_two = new QWidget;
     timer_two->setObjectName("timer_two");
-    platform::register_program_window(timer_two);
+    timerkit::register_program_window(timer_two);
     timer_two->setWindowTitle("Timer");
-    timer_two->setWindowIcon(platform::program_icon());
+    timer_two->setWindowIcon(timerkit::program_icon());
 
     const TimerLines lines = build_timer_lines(timer_two);
     title_label = lines.title_label;
@@ -34,7 +34,7 @@ TimerScreenTwo::TimerScreenTwo(int screen_width, int screen_height, const QStrin
     next_label_font.bind(next_label);
     show_timer_lines(title_label, next_label, selected_labels, false);
 
-    platform::make_display_window(timer_two, screen_width, screen_height);
+    timerkit::make_display_window(timer_two, screen_width, screen_height);
 }
 
 TimerScreenTwo::~TimerScreenTwo() { delete timer_two.data(); }

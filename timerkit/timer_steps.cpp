@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "platform/clock_text.h"
 #include "platform/foreground_title.h"
-#include "platform/main_window_link.h"
 #include "platform/notifier.h"
-#include "platform/program_windows.h"
 #include "platform/sound_player.h"
-#include "platform/timer_label.h"
+#include "timerkit/clock_text.h"
+#include "timerkit/main_window_link.h"
+#include "timerkit/program_windows.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_label.h"
 
 namespace timerkit {
 
@@ -35,8 +35,8 @@ void notify_time_up(const QString& own_title, const QString& message, std::optio
 }
 
 void colour_time_up(QLabel* title_label, QLabel* time_label, const QString& time_label_fg) {
-    platform::set_label_colours(title_label, "red", time_label_fg);
-    platform::set_label_colours(time_label, "black", "red");
+    timerkit::set_label_colours(title_label, "red", time_label_fg);
+    timerkit::set_label_colours(time_label, "black", "red");
 }
 
 bool flash_step(const RunSettings& run, QString& time_label_fg) {
@@ -50,30 +50,30 @@ QString overrun_text(const RunSettings& run, qint64 time_up_t) {
     return sign + clock_text(time_up_t);
 }
 
-std::unique_ptr<platform::TimerWindow> make_control_window(const char* object_name, const QString& title) {
-    const QIcon icon = platform::program_icon();  // before any window is made
-    auto window = std::make_unique<platform::TimerWindow>();
+std::unique_ptr<timerkit::TimerWindow> make_control_window(const char* object_name, const QString& title) {
+    const QIcon icon = timerkit::program_icon();  // before any window is made
+    auto window = std::make_unique<timerkit::TimerWindow>();
     window->setObjectName(QString::fromLatin1(object_name));
     window->setWindowTitle(title);
     window->setWindowIcon(icon);
     return window;
 }
 
-platform::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<platform::TimerWindow> window) {
-    platform::TimerWindow* control = window.release();
+timerkit::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<timerkit::TimerWindow> window) {
+    timerkit::TimerWindow* control = window.release();
     timer->setParent(control);
-    platform::register_program_window(control);
+    timerkit::register_program_window(control);
     return control;
 }
 
-void close_run(platform::TimerWindow* control, QWidget* display, MainWindowLink* tavrinwindow) {
+void close_run(timerkit::TimerWindow* control, QWidget* display, MainWindowLink* tavrinwindow) {
     control->unbind_all();
     control->hide();
     if (display) display->hide();
     if (display) display->deleteLater();
     control->deleteLater();
     tavrinwindow->run_button_state("active");
-    platform::bring_to_front(tavrinwindow->root_window());
+    timerkit::bring_to_front(tavrinwindow->root_window());
 }
 
 }  // namespace timerkit

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/timer_window.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/timer_window.h"
 
 class MainWindowLink;
 class QLabel;
@@ -49,15 +49,15 @@ QString overrun_text(const RunSettings& run, qint64 time_up_t);
 // A timer's control window, not yet shown: named, titled and with the program
 // icon, which is loaded first (a missing icon throws before any window is
 // made). Until adopt_control_window, a failed constructor deletes it.
-std::unique_ptr<platform::TimerWindow> make_control_window(const char* object_name, const QString& title);
+std::unique_ptr<timerkit::TimerWindow> make_control_window(const char* object_name, const QString& title);
 
 // Hands `window` over at the end of a timer's constructor: `timer` becomes its
 // child and goes with it, and the window goes with the root window.
-platform::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<platform::TimerWindow> window);
+timerkit::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<timerkit::TimerWindow> window);
 
 // Closes a run: the control window acts on no key any more, both windows are
 // hidden now and deleted by the event loop (never inside their own handler),
 // the run buttons become usable and the main window comes to the front.
-void close_run(platform::TimerWindow* control, QWidget* display, MainWindowLink* tavrinwindow);
+void close_run(timerkit::TimerWindow* control, QWidget* display, MainWindowLink* tavrinwindow);
 
 }  // namespace timerkit

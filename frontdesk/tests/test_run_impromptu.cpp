@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "frontdesk/tests/main_window_fixture.h"
-#include "platform/timer_window.h"
 #include "quickclock/impromptu_screen_one.h"
+#include "timerkit/timer_window.h"
 
 namespace {
 

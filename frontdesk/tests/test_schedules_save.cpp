@@ -10,7 +10,7 @@
 
 #include "frontdesk/tests/main_window_fixture.h"
 #include "frontdesk/tests/test_schedules_support.h"
-#include "platform/program_windows.h"
+#include "timerkit/program_windows.h"
 
 using namespace schedules_test;
 
@@ -346,7 +346,7 @@ class TestSchedulesSave : public QObject {
         auto* timer = new StandInTimer(&closes);
         QPointer<StandInTimer> timer_alive(timer);
         timer->show();
-        platform::register_program_window(timer);
+        timerkit::register_program_window(timer);
         QPointer<RootWindow> root_alive(f.root);
         for (bool answer : answers) f.prompter.answer({answer});
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/main_window_link.h"
+#include "timerkit/main_window_link.h"
 
 class FakeMainWindowLink : public MainWindowLink {
   public:

@@ -14,8 +14,8 @@
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/fake_tick_clock.h"
-#include "platform/timer_window.h"
 #include "quickclock/impromptu_screen_one.h"
+#include "timerkit/timer_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "platform/testing/fake_tick_clock.h"
-#include "platform/ticker.h"
+#include "timerkit/ticker.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-namespace platform {
+namespace frontdesk {
 
 class FocusRowList : public QTreeWidget {
   public:
@@ -27,4 +27,4 @@ class FocusRowList : public QTreeWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace platform
+}  // namespace frontdesk

@@ -1,4 +1,4 @@
-#include "platform/ticker.h"
+#include "timerkit/ticker.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -7,7 +7,7 @@
 class QLineEdit;
 class QString;
 
-namespace platform {
+namespace frontdesk {
 
 // Cuts the text of `entry` to its first `limit` characters (code points, so a
 // character outside the Basic Multilingual Plane is never split) and keeps the
@@ -31,4 +31,4 @@ void refuse_control_characters(QLineEdit* entry, KeyTest key_test = nullptr);
 // character rule lets it pass, while the key test and the length limit apply.
 void show_stored_text(QLineEdit* entry, const QString& text);
 
-}  // namespace platform
+}  // namespace frontdesk

@@ -1,4 +1,4 @@
-#include "platform/shared_font.h"
+#include "timerkit/shared_font.h"
 
 #include <QLabel>
 #include <algorithm>

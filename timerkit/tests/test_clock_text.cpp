@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "platform/clock_text.h"
+#include "timerkit/clock_text.h"
 
 class ClockTextTest : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "platform/clock_text.h"
+#include "timerkit/clock_text.h"
 
 QString clock_text(qint64 seconds) {
     // Floor division, so that negative counts keep 0..59 seconds.

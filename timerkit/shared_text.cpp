@@ -1,4 +1,4 @@
-#include "platform/shared_text.h"
+#include "timerkit/shared_text.h"
 
 #include <QLabel>
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace platform {
+namespace timerkit {
 
 class TimerWindow : public QWidget {
   public:
@@ -48,4 +48,4 @@ QIcon program_icon();
 // that handler and nothing else: the timers show no messages.
 void run_handler(const std::function<void()>& handler);
 
-}  // namespace platform
+}  // namespace timerkit

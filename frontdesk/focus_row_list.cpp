@@ -1,11 +1,11 @@
-#include "platform/focus_row_list.h"
+#include "frontdesk/focus_row_list.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
-namespace platform {
+namespace frontdesk {
 
 FocusRowList::FocusRowList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -41,4 +41,4 @@ bool FocusRowList::eventFilter(QObject* watched, QEvent* event) {
     return QTreeWidget::eventFilter(watched, event);
 }
 
-}  // namespace platform
+}  // namespace frontdesk

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace timerkit {
 
 // The clock size from the width in pixels of the control window's clock label,
 // measured after pending layout: v = width / 5 (truncated); 330 when v >= 305,
@@ -17,4 +17,4 @@ int clock_font_size(int label_width);
 // labels are built: their input is blocked too.
 void make_display_window(QWidget* window, int screen_width, int screen_height);
 
-}  // namespace platform
+}  // namespace timerkit

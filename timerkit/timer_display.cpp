@@ -1,9 +1,9 @@
-#include "platform/timer_display.h"
+#include "timerkit/timer_display.h"
 
 #include <QEvent>
 #include <QWidget>
 
-namespace platform {
+namespace timerkit {
 
 int clock_font_size(int label_width) {
     const int v = static_cast<int>(label_width / 5.0);
@@ -16,10 +16,10 @@ namespace {
 
 // Swallows every input event of the window it filters.
 class InputBlocker : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -56,4 +56,4 @@ void make_display_window(QWidget* window, int screen_width, int screen_height) {
     for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(blocker);
 }
 
-}  // namespace platform
+}  // namespace timerkit

@@ -1,10 +1,10 @@
-#include "platform/timer_label.h"
+#include "timerkit/timer_label.h"
 
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
 
-namespace platform {
+namespace timerkit {
 
 QLabel* make_timer_label(QWidget* parent, const QString& object_name) {
     auto* label = new QLabel(parent);
@@ -31,4 +31,4 @@ void set_label_colours(QLabel* label, const QString& background, const QString& 
     label->setPalette(palette);
 }
 
-}  // namespace platform
+}  // namespace timerkit

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace timerkit {
 
 // Registers a top-level window that must go when the root window goes. The
 // registry holds no ownership while the window lives; a window deleted on its
@@ -19,4 +19,4 @@ void destroy_program_windows(QWidget* root);
 // Brings `window` to the front without keeping it on top.
 void bring_to_front(QWidget* window);
 
-}  // namespace platform
+}  // namespace timerkit

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "platform/timer_label.h"
-#include "platform/timer_window.h"
+#include "timerkit/timer_label.h"
+#include "timerkit/timer_window.h"
 
 class TimerWindowTest : public QObject {
     Q_OBJECT
   private slots:
     void a_key_runs_its_newest_binding_until_unbound_by_that_id() {
-        platform::TimerWindow window;
+        timerkit::TimerWindow window;
         QStringList ran;
         const int first = window.bind(Qt::Key_Space, [&] { ran << "first"; });
         const int second = window.bind(Qt::Key_Space, [&] { ran << "second"; });
@@ -30,7 +30,7 @@ class TimerWindowTest : public QObject {
     }
 
     void a_handler_may_rebind_its_own_key_and_a_failure_ends_only_the_handler() {
-        platform::TimerWindow window;
+        timerkit::TimerWindow window;
         QStringList ran;
         window.bind(Qt::Key_Space, [&] {
             window.bind(Qt::Key_Space, [&] { ran << "pause"; });
@@ -44,7 +44,7 @@ class TimerWindowTest : public QObject {
     }
 
     void a_binding_may_ignore_the_repeats_of_a_held_key() {
-        platform::TimerWindow window;
+        timerkit::TimerWindow window;
         int pauses = 0;
         int moves = 0;
         window.bind(
@@ -61,7 +61,7 @@ class TimerWindowTest : public QObject {
     }
 
     void the_close_box_runs_the_close_handler_and_keeps_the_window() {
-        platform::TimerWindow window;
+        timerkit::TimerWindow window;
         window.show();
         int closes = 0;
         window.close_handler = [&] { ++closes; };
@@ -74,19 +74,19 @@ class TimerWindowTest : public QObject {
         QTemporaryDir folder;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.path());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, platform::program_icon());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, timerkit::program_icon());
         QVERIFY(QFile::copy(qEnvironmentVariable("TAVRIN_PROGRAM_DIR") + "/logo.ico", "logo.ico"));
-        QVERIFY(!platform::program_icon().isNull());
+        QVERIFY(!timerkit::program_icon().isNull());
         QDir::setCurrent(previous);
     }
 
     void labels_take_named_and_hex_colours_and_ignore_other_texts() {
-        QLabel* label = platform::make_timer_label(nullptr, "time_label");
+        QLabel* label = timerkit::make_timer_label(nullptr, "time_label");
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        platform::set_label_colours(label, "#1e90ff", "white");
+        timerkit::set_label_colours(label, "#1e90ff", "white");
         QCOMPARE(label->palette().color(QPalette::Window), QColor(0x1e, 0x90, 0xff));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-        platform::set_label_colours(label, "black; image: url(x)", "red");
+        timerkit::set_label_colours(label, "black; image: url(x)", "red");
         QCOMPARE(label->palette().color(QPalette::Window), QColor(0x1e, 0x90, 0xff));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         delete label;

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/shared_font.h"
-#include "platform/shared_text.h"
+#include "timerkit/shared_font.h"
+#include "timerkit/shared_text.h"
 
 class SharedLabelsTest : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 class QWidget;
 
 class MainWindowLink {
-public:
+  public:
     virtual ~MainWindowLink() = default;
     // "disabled" greys out "Run Schedule" and "Impromptu"; "active" enables them.
     virtual void run_button_state(const QString& button_state) = 0;

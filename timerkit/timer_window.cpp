@@ -1,4 +1,4 @@
-#include "platform/timer_window.h"
+#include "timerkit/timer_window.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace platform {
+namespace timerkit {
 
 TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) { setFocusPolicy(Qt::StrongFocus); }
 
@@ -60,4 +60,4 @@ void run_handler(const std::function<void()>& handler) {
     }
 }
 
-}  // namespace platform
+}  // namespace timerkit

@@ -1,9 +1,9 @@
-#include "platform/entry_limit.h"
+#include "frontdesk/entry_limit.h"
 
 #include <QLineEdit>
 #include <QValidator>
 
-namespace platform {
+namespace frontdesk {
 
 void limit_length(QLineEdit* entry, qsizetype limit) {
     const QString text = entry->text();
@@ -67,4 +67,4 @@ void show_stored_text(QLineEdit* entry, const QString& text) {
     if (rule) rule->showing_stored_ = false;
 }
 
-}  // namespace platform
+}  // namespace frontdesk

@@ -1,11 +1,11 @@
-#include "platform/program_windows.h"
+#include "timerkit/program_windows.h"
 
 #include <QApplication>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-namespace platform {
+namespace timerkit {
 
 namespace {
 
@@ -43,4 +43,4 @@ void bring_to_front(QWidget* window) {
     window->activateWindow();
 }
 
-}  // namespace platform
+}  // namespace timerkit

@@ -7,7 +7,7 @@
 class QLabel;
 class QWidget;
 
-namespace platform {
+namespace timerkit {
 
 QLabel* make_timer_label(QWidget* parent, const QString& object_name);
 
@@ -15,4 +15,4 @@ QLabel* make_timer_label(QWidget* parent, const QString& object_name);
 // "white"). A text that names no colour leaves that colour as it was.
 void set_label_colours(QLabel* label, const QString& background, const QString& foreground);
 
-}  // namespace platform
+}  // namespace timerkit
