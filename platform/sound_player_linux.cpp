@@ -1,8 +1,10 @@
-// The Linux player: each WAV file is decoded once into memory, and one output
-// stream, opened at the first start and kept ready on an audio thread of its
-// own, plays from memory. A start only points the play head at the beginning
-// of a decoded sound, so it is heard after the stream's short queue, however
-// busy the GUI thread is, and it replaces the sound still playing.
+// The Linux player: each WAV file is decoded once into memory (at start-up,
+// or at its first start), and one output stream, opened then and kept ready
+// on an audio thread of its own, plays from memory. A start only points the
+// play head at the beginning of a decoded sound, so it is heard after the
+// stream's short queue, however busy the GUI thread is, and it replaces the
+// sound still playing. Nothing here waits on the sound server in the GUI
+// thread; without one, nothing is heard and nothing fails.
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>

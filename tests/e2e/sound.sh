@@ -12,6 +12,7 @@
 #   and is heard from its own beginning.
 # - The Settings window's preview of a chosen sound is heard within 150 ms.
 # Where no sound server can be started, the check says so and is skipped.
+# labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 skip() {
