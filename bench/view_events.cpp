@@ -73,7 +73,7 @@ void bench(int events, int rebuilds) {
         MainWindowFixture::run_sql(db, sql.c_str());
     });
     TavrinWindow& window = fixture.w();
-    QTreeWidget* list = window.event_list;
+    QTreeWidget* list = window.event_list();
     if (list->topLevelItemCount() != events) {
         std::fprintf(stderr, "expected %d rows, found %d\n", events, list->topLevelItemCount());
         std::exit(1);

@@ -15,7 +15,7 @@
 #include "timerkit/timer_window.h"
 
 QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) {
-    auto* dialog = new QDialog(window1, Qt::Tool);
+    auto* dialog = new QDialog(window1_, Qt::Tool);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     // A missing or unreadable icon leaves the window without one of its own;
@@ -27,7 +27,7 @@ QDialog* TavrinWindow::make_dialog(const QString& title, int width, int height) 
     dialog->setFixedSize(width, height);
     dialog->setWindowModality(Qt::ApplicationModal);
     // Whole pixels, the fraction cut toward zero.
-    dialog->move((screen_width - width) / 2, (screen_height - height) / 2);
+    dialog->move((screen_width_ - width) / 2, (screen_height_ - height) / 2);
     return dialog;
 }
 

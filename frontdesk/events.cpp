@@ -91,105 +91,105 @@ class EventListItem final : public QTreeWidgetItem {
 
 void TavrinWindow::view_events() {
     // The store is read first: a failed read leaves the list and the entries as they were.
-    QList<EventRow> records = tavrindb->view(selected_category);
-    event_list->clear();
-    title_entry->clear();
-    time_entry->clear();
-    events_from_db = std::move(records);
+    QList<EventRow> records = tavrindb_->view(selected_category_);
+    event_list_->clear();
+    title_entry_->clear();
+    time_entry_->clear();
+    events_from_db_ = std::move(records);
 
     QList<QTreeWidgetItem*> items;
-    items.reserve(events_from_db.size());
-    for (qsizetype i = 0; i < events_from_db.size(); ++i)
-        items.append(new EventListItem(i, events_from_db.at(i)));
-    event_list->addTopLevelItems(items);
+    items.reserve(events_from_db_.size());
+    for (qsizetype i = 0; i < events_from_db_.size(); ++i)
+        items.append(new EventListItem(i, events_from_db_.at(i)));
+    event_list_->addTopLevelItems(items);
 
     // The selection stays only while its event is listed, with its new place and values.
-    if (selected_row) {
+    if (selected_row_) {
         const auto listed =
-            std::find_if(events_from_db.cbegin(), events_from_db.cend(),
-                         [this](const EventRow& record) { return record.id == selected_row->db_id; });
-        if (listed == events_from_db.cend())
+            std::find_if(events_from_db_.cbegin(), events_from_db_.cend(),
+                         [this](const EventRow& record) { return record.id == selected_row_->db_id; });
+        if (listed == events_from_db_.cend())
             drop_selection();
         else
-            selected_row =
-                EventListRow{listed - events_from_db.cbegin(), listed->id, listed->title, listed->time};
+            selected_row_ =
+                EventListRow{listed - events_from_db_.cbegin(), listed->id, listed->title, listed->time};
     }
-    title_entry->setFocus();
+    title_entry_->setFocus();
 }
 
 void TavrinWindow::add_event() {
     guarded([this] {
-        const QString title = title_entry->text();
-        if (title.isEmpty() || time_entry->text().isEmpty()) {
-            Prompter::instance().information(window1, "Fill Entries", "Please enter an event title and time");
-            title_entry->setFocus();
+        const QString title = title_entry_->text();
+        if (title.isEmpty() || time_entry_->text().isEmpty()) {
+            Prompter::instance().information(window1_, "Fill Entries", "Please enter an event title and time");
+            title_entry_->setFocus();
             return;
         }
-        tavrindb->add(title.toUpper(), entered_minutes(time_entry), selected_category);
-        title_entry->clear();
-        time_entry->clear();
+        tavrindb_->add(title.toUpper(), entered_minutes(time_entry_), selected_category_);
+        title_entry_->clear();
+        time_entry_->clear();
         view_events();
-        title_entry->setFocus();
+        title_entry_->setFocus();
     });
 }
 
 bool TavrinWindow::get_selected_row() {
-    const QTreeWidgetItem* current = event_list->currentItem();
+    const QTreeWidgetItem* current = event_list_->currentItem();
     if (!current) {
-        selected_row.reset();  // a release that finds no current row leaves db_id as it was
+        selected_row_.reset();  // a release that finds no current row leaves db_id_ as it was
         return false;
     }
-    selected_row = row_values(current);
-    db_id = selected_row->db_id;
+    selected_row_ = row_values(current);
+    db_id_ = selected_row_->db_id;
     return true;
 }
 
 void TavrinWindow::load_entries(int y) {
-    if (!event_list->itemAt(1, y) || !is_event_selected()) return;
-    title_entry->clear();
-    frontdesk::show_stored_text(title_entry, selected_row->event_title);
-    time_entry->clear();
-    time_entry->insert(QString::number(selected_row->time));
-    title_entry->setFocus();
+    if (!event_list_->itemAt(1, y) || !is_event_selected()) return;
+    title_entry_->clear();
+    frontdesk::show_stored_text(title_entry_, selected_row_->event_title);
+    time_entry_->clear();
+    time_entry_->insert(QString::number(selected_row_->time));
+    title_entry_->setFocus();
 }
 
 void TavrinWindow::update_event() {
     guarded([this] {
         if (!is_event_selected()) {
-            Prompter::instance().information(window1, "Select", "Please select an event to update");
+            Prompter::instance().information(window1_, "Select", "Please select an event to update");
             return;
         }
-        if (title_entry->text().isEmpty() || time_entry->text().isEmpty()) return;
-        tavrindb->update(db_id, title_entry->text().toUpper(), entered_minutes(time_entry));
+        if (title_entry_->text().isEmpty() || time_entry_->text().isEmpty()) return;
+        tavrindb_->update(db_id_, title_entry_->text().toUpper(), entered_minutes(time_entry_));
         view_events();
-        Prompter::instance().information(window1, "Update", "Event Updated");
+        Prompter::instance().information(window1_, "Update", "Event Updated");
     });
 }
 
 void TavrinWindow::delete_event() {
     guarded([this] {
         if (!is_event_selected()) {
-            Prompter::instance().information(window1, "Select", "Please select an event to delete");
+            Prompter::instance().information(window1_, "Select", "Please select an event to delete");
             return;
         }
-        if (!Prompter::instance().ask_yes_no(window1, "Delete", "Really want to delete the event?")) return;
-        tavrindb->delete_(db_id);
+        if (!Prompter::instance().ask_yes_no(window1_, "Delete", "Really want to delete the event?")) return;
+        tavrindb_->delete_(db_id_);
         drop_selection();
         view_events();
     });
 }
 
-bool TavrinWindow::is_event_selected() const { return selected_row.has_value(); }
+bool TavrinWindow::is_event_selected() const { return selected_row_.has_value(); }
 
-bool TavrinWindow::event_list_has_content() const { return event_list->topLevelItemCount() > 0; }
+bool TavrinWindow::event_list_has_content() const { return event_list_->topLevelItemCount() > 0; }
 
 bool TavrinWindow::check_entry_empty() const {
-    return !time_entry->text().isEmpty() || !title_entry->text().isEmpty();
+    return !time_entry_->text().isEmpty() || !title_entry_->text().isEmpty();
 }
 
 void TavrinWindow::drop_selection() {
-    selected_row.reset();
-    db_id = 0;
+    selected_row_.reset();
+    db_id_ = 0;
 }
 
 EventListRow TavrinWindow::row_values(const QTreeWidgetItem* item) {
@@ -199,14 +199,14 @@ EventListRow TavrinWindow::row_values(const QTreeWidgetItem* item) {
 
 QList<EventListRow> TavrinWindow::event_list_rows() const {
     QList<EventListRow> rows;
-    rows.reserve(event_list->topLevelItemCount());
-    for (int i = 0; i < event_list->topLevelItemCount(); ++i)
-        rows.append(row_values(event_list->topLevelItem(i)));
+    rows.reserve(event_list_->topLevelItemCount());
+    for (int i = 0; i < event_list_->topLevelItemCount(); ++i)
+        rows.append(row_values(event_list_->topLevelItem(i)));
     return rows;
 }
 
-void TavrinWindow::set_title_lenght() { frontdesk::limit_length(title_entry, 16); }
+void TavrinWindow::set_title_lenght() { frontdesk::limit_length(title_entry_, 16); }
 
-void TavrinWindow::set_time_lenght() { frontdesk::limit_length(time_entry, 3); }
+void TavrinWindow::set_time_lenght() { frontdesk::limit_length(time_entry_, 3); }
 
 bool TavrinWindow::time_validate(const QString& inp) { return inp.isEmpty() || decimal_digits(inp); }

@@ -94,12 +94,12 @@ void OpenWindow::retrieve_selected_category() {
     main_window_.guarded([this] {
         if (!open_schedule_window_) return;
         if (QTreeWidgetItem* row = chosen_row(category_list_)) {
-            const QString previous = main_window_.selected_category;
-            main_window_.selected_category = row->text(0);
+            const QString previous = main_window_.selected_category();
+            main_window_.set_selected_category(row->text(0));
             try {
                 main_window_.view_events();
             } catch (...) {
-                main_window_.selected_category = previous;  // the list still shows that schedule
+                main_window_.set_selected_category(previous);  // the list still shows that schedule
                 throw;
             }
         }
@@ -117,8 +117,8 @@ void OpenWindow::delete_category() {
             return;
         tavrindb_.delete_category(name);
         // The main list follows only when it showed the deleted schedule.
-        if (name == main_window_.selected_category) {
-            main_window_.selected_category = setting::uncategorized;
+        if (name == main_window_.selected_category()) {
+            main_window_.set_selected_category(setting::uncategorized);
             main_window_.view_events();
         }
         Prompter::instance().information(open_schedule_window_, "Delete", "Schedule Deleted");

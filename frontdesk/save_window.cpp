@@ -76,7 +76,7 @@ void SaveWindow::validate_save() {
         tavrindb_.save_all(name, ids);
         Prompter::instance().information(save_window_, "Save", "Schedule Saved");
         if (save_window_) save_window_->close();
-        main_window_.selected_category = name;
+        main_window_.set_selected_category(name);
         main_window_.view_events();
     });
 }

@@ -14,43 +14,43 @@ namespace {
 
 // The working list has rows that no schedule holds yet.
 bool unsaved_working_list(const TavrinWindow& window) {
-    return window.event_list_has_content() && window.selected_category == setting::uncategorized;
+    return window.event_list_has_content() && window.selected_category() == setting::uncategorized;
 }
 
 }  // namespace
 
 void TavrinWindow::clear_entries() {
     if (unsaved_working_list(*this)) {
-        if (Prompter::instance().ask_yes_no(window1, "Save", "Save current Schedule?"))
+        if (Prompter::instance().ask_yes_no(window1_, "Save", "Save current Schedule?"))
             save_schedule_window();
         else
-            Prompter::instance().information(window1, "Save or Delete",
+            Prompter::instance().information(window1_, "Save or Delete",
                                              "Save or delete the current \n schedule to create a new one");
         return;
     }
-    event_list->clear();
-    title_entry->clear();
-    time_entry->clear();
-    selected_category = setting::uncategorized;
+    event_list_->clear();
+    title_entry_->clear();
+    time_entry_->clear();
+    selected_category_ = setting::uncategorized;
     drop_selection();
-    title_entry->setFocus();
+    title_entry_->setFocus();
 }
 
 void TavrinWindow::destroy_window1() {
     if (unsaved_working_list(*this) &&
-        Prompter::instance().ask_yes_no(window1, "Save", "Save current Schedule?")) {
+        Prompter::instance().ask_yes_no(window1_, "Save", "Save current Schedule?")) {
         save_schedule_window();
         return;
     }
     // Every window of the program goes with the root window, a running
     // timer's included, without running the timers' own close operation.
-    if (Prompter::instance().ask_yes_no(window1, "Close", "Really want to close the program?"))
-        timerkit::destroy_program_windows(window1);
+    if (Prompter::instance().ask_yes_no(window1_, "Close", "Really want to close the program?"))
+        timerkit::destroy_program_windows(window1_);
 }
 
 void TavrinWindow::save_schedule_window() {
     if (!event_list_has_content()) {
-        Prompter::instance().information(window1, "Error", "Event List is Empty.");
+        Prompter::instance().information(window1_, "Error", "Event List is Empty.");
         return;
     }
     save_dialog_->show();

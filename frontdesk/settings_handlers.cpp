@@ -24,70 +24,74 @@ constexpr int time_up_text_limit = 13;
 SettingsWindow::SettingsWindow(TavrinWindow& main_window, TavrinDb& store)
     : main_window_(main_window), tavrindb_(store) {}
 
-void SettingsWindow::store_choice(const QComboBox* box, QString& attribute, const char* key,
+void SettingsWindow::store_choice(const QComboBox* box, QString MainSettings::*attribute, const char* key,
                                   const std::function<void()>& extra_step) {
     main_window_.guarded([&] {
-        attribute = box->currentText();
+        main_window_.set_setting(attribute, box->currentText());
         if (extra_step) extra_step();
-        tavrindb_.update_settings(QString::fromLatin1(key), attribute);
+        tavrindb_.update_settings(QString::fromLatin1(key), main_window_.settings().*attribute);
     });
 }
 
 void SettingsWindow::font_setting() {
-    store_choice(font_options_box_, main_window_.selected_font, "selected_font");
+    store_choice(font_options_box_, &MainSettings::selected_font, "selected_font");
 }
 
 void SettingsWindow::labels_option_setting() {
-    store_choice(labels_option_list_, main_window_.selected_labels, "selected_labels");
+    store_choice(labels_option_list_, &MainSettings::selected_labels, "selected_labels");
 }
 
 void SettingsWindow::mode_option_setting() {
-    store_choice(mode_option_list_, main_window_.selected_mode, "selected_mode");
+    store_choice(mode_option_list_, &MainSettings::selected_mode, "selected_mode");
 }
 
 void SettingsWindow::flash_time_up_setting() {
-    store_choice(flash_time_up_list_, main_window_.flash_time_up, "flash_time_up");
+    store_choice(flash_time_up_list_, &MainSettings::flash_time_up, "flash_time_up");
 }
 
 void SettingsWindow::time_up_sign_setting() {
-    store_choice(time_up_sign_list_, main_window_.time_up_sign, "time_up_sign");
+    store_choice(time_up_sign_list_, &MainSettings::time_up_sign, "time_up_sign");
 }
 
 void SettingsWindow::enable_sound_setting() {
     // The preview: the chosen sound once, replacing one still sounding; "None"
     // starts nothing and stops nothing.
-    store_choice(enable_sound_list_, main_window_.enable_sound, "enable_sound", [this] {
-        if (const std::optional<QString> file = sound_file_for(main_window_.enable_sound))
+    store_choice(enable_sound_list_, &MainSettings::enable_sound, "enable_sound", [this] {
+        if (const std::optional<QString> file = sound_file_for(main_window_.settings().enable_sound))
             SoundPlayer::instance().play(*file);
     });
 }
 
 void SettingsWindow::sound_begins_setting() {
-    store_choice(sound_begins_list_, main_window_.sound_begins, "sound_begins",
+    store_choice(sound_begins_list_, &MainSettings::sound_begins, "sound_begins",
                  [this] { main_window_.sound_begins_to_int(); });
 }
 
 void SettingsWindow::extend_screen_setting() {
-    store_choice(extend_screen_list_, main_window_.extend_screen, "extend_screen");
+    store_choice(extend_screen_list_, &MainSettings::extend_screen, "extend_screen");
 }
 
-void TavrinWindow::sound_begins_to_int() { sound_begins_int = setting::lead_time_seconds(sound_begins); }
+void TavrinWindow::sound_begins_to_int() {
+    settings_.sound_begins_int = setting::lead_time_seconds(settings_.sound_begins);
+}
 
 void SettingsWindow::set_time_up_lenght() {
     frontdesk::limit_length(time_up_text_option_, time_up_text_limit);
 }
 
 void SettingsWindow::time_up_text_setting() {
-    main_window_.time_up_text = time_up_text_option_->text().toUpper();
-    if (main_window_.time_up_text.isEmpty()) main_window_.time_up_text = setting::empty_time_up_text;
-    tavrindb_.update_settings("time_up_text", main_window_.time_up_text);
+    QString text = time_up_text_option_->text().toUpper();
+    if (text.isEmpty()) text = setting::empty_time_up_text;
+    main_window_.set_setting(&MainSettings::time_up_text, text);
+    tavrindb_.update_settings("time_up_text", text);
 }
 
 void SettingsWindow::destroy_settings_window() {
     // A failed commit keeps the window open; `time_up_text` already holds the
     // new text, so a second "Back" closes it.
     main_window_.guarded([this] {
-        if (time_up_text_option_->text().toUpper() != main_window_.time_up_text) time_up_text_setting();
+        if (time_up_text_option_->text().toUpper() != main_window_.settings().time_up_text)
+            time_up_text_setting();
         close_settings_window();
     });
 }

@@ -28,36 +28,38 @@ QString TavrinWindow::foreground_for(const QString& theme) {
 void SettingsWindow::theme_button_set_up() {
     // A missing theme, or one that is not a colour, is black in memory; the
     // store keeps what it holds until a colour is stored.
-    if (!TavrinWindow::is_theme_colour(main_window_.selected_theme))
-        main_window_.selected_theme = setting::black;
-    main_window_.timer_foreground = TavrinWindow::foreground_for(main_window_.selected_theme);
+    if (!TavrinWindow::is_theme_colour(main_window_.settings().selected_theme))
+        main_window_.set_setting(&MainSettings::selected_theme, setting::black);
+    main_window_.set_setting(&MainSettings::timer_foreground,
+                             TavrinWindow::foreground_for(main_window_.settings().selected_theme));
     // Both colours are checked "#rrggbb" texts by now.
     theme_options_button_->setStyleSheet(
         QStringLiteral(
             "QPushButton { background-color: %1; color: %2; border: 2px outset #A0A0A0; padding: 4px 8px; }")
-            .arg(main_window_.selected_theme, main_window_.timer_foreground));
+            .arg(main_window_.settings().selected_theme, main_window_.settings().timer_foreground));
 }
 
 void SettingsWindow::theme_setting() {
     main_window_.guarded([this] {
         const std::optional<QString> select_color = ColourChooser::instance().choose();
-        if (select_color) main_window_.selected_theme = *select_color;
+        if (select_color) main_window_.set_setting(&MainSettings::selected_theme, *select_color);
         theme_button_set_up();
-        tavrindb_.update_settings("selected_theme", main_window_.selected_theme);
-        tavrindb_.update_settings("timer_foreground", main_window_.timer_foreground);
+        tavrindb_.update_settings("selected_theme", main_window_.settings().selected_theme);
+        tavrindb_.update_settings("timer_foreground", main_window_.settings().timer_foreground);
     });
 }
 
 void SettingsWindow::restore_default_settings() {
     main_window_.guarded([this] {
-        const std::array<QString*, setting::count> attributes = main_window_.settings_attributes();
-        for (int position = 0; position < setting::count; ++position)
-            *attributes[position] = QString::fromLatin1(setting::default_values[position]);
+        for (std::size_t position = 0; position < main_settings_fields.size(); ++position)
+            main_window_.set_setting(main_settings_fields[position],
+                                     QString::fromLatin1(setting::default_values[position]));
         main_window_.sound_begins_to_int();
-        for (int position = 0; position < setting::count; ++position)
-            tavrindb_.update_settings(QString::fromLatin1(setting::keys[position]), *attributes[position]);
+        for (std::size_t position = 0; position < main_settings_fields.size(); ++position)
+            tavrindb_.update_settings(QString::fromLatin1(setting::keys[position]),
+                                      main_window_.settings().*main_settings_fields[position]);
         theme_button_set_up();
         select_settings_lists();
-        time_up_text_option_->setText(main_window_.time_up_text);
+        time_up_text_option_->setText(main_window_.settings().time_up_text);
     });
 }

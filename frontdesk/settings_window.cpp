@@ -146,7 +146,7 @@ QPushButton* dialog_button(const QString& text, QWidget* parent) {
 struct SettingsWindow::SettingsList {
     QPointer<QComboBox> SettingsWindow::*box;
     QStringList SettingsWindow::*options;
-    QString TavrinWindow::*attribute;
+    QString MainSettings::*attribute;
     void (SettingsWindow::*handler)();
     const char* name;
     const char* label;
@@ -157,28 +157,28 @@ struct SettingsWindow::SettingsList {
 std::span<const SettingsWindow::SettingsList> SettingsWindow::settings_lists() {
     static const SettingsList lists[] = {
         {&SettingsWindow::font_options_box_, &SettingsWindow::available_system_fonts_,
-         &TavrinWindow::selected_font, &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2,
+         &MainSettings::selected_font, &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2,
          0},
         {&SettingsWindow::labels_option_list_, &SettingsWindow::labels_option_display_options_,
-         &TavrinWindow::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
+         &MainSettings::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
          "Timer Display:", 3, 0},
         {&SettingsWindow::mode_option_list_, &SettingsWindow::mode_option_display_options_,
-         &TavrinWindow::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list",
+         &MainSettings::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list",
          "Timer mode:", 4, 0},
         {&SettingsWindow::flash_time_up_list_, &SettingsWindow::flash_time_up_options_,
-         &TavrinWindow::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
+         &MainSettings::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
          "Flash 'Time Up':", 6, 5},
         {&SettingsWindow::time_up_sign_list_, &SettingsWindow::time_up_sign_options_,
-         &TavrinWindow::time_up_sign, &SettingsWindow::time_up_sign_setting, "time_up_sign_list",
+         &MainSettings::time_up_sign, &SettingsWindow::time_up_sign_setting, "time_up_sign_list",
          "'Time Up' Sign:", 7, 5},
         {&SettingsWindow::enable_sound_list_, &SettingsWindow::enable_sound_options_,
-         &TavrinWindow::enable_sound, &SettingsWindow::enable_sound_setting, "enable_sound_list",
+         &MainSettings::enable_sound, &SettingsWindow::enable_sound_setting, "enable_sound_list",
          "Select Sound:", 8, 5},
         {&SettingsWindow::sound_begins_list_, &SettingsWindow::sound_begins_options_,
-         &TavrinWindow::sound_begins, &SettingsWindow::sound_begins_setting, "sound_begins_list",
+         &MainSettings::sound_begins, &SettingsWindow::sound_begins_setting, "sound_begins_list",
          "Sound For:", 9, 5},
         {&SettingsWindow::extend_screen_list_, &SettingsWindow::extend_screen_options_,
-         &TavrinWindow::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
+         &MainSettings::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
          "Extend Screen:", 10, 5},
     };
     return lists;
@@ -234,7 +234,7 @@ void SettingsWindow::tavrin_settings() {
     time_up_text_option_->setFixedWidth(frontdesk::width_in_characters(time_up_text_option_, 23, 8));
     frontdesk::refuse_control_characters(time_up_text_option_);
     QObject::connect(time_up_text_option_, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
-    frontdesk::show_stored_text(time_up_text_option_, main_window_.time_up_text);
+    frontdesk::show_stored_text(time_up_text_option_, main_window_.settings().time_up_text);
     grid.control(time_up_text_option_, 5, 2, 0, 5);
 
     for (int list = 3; list < 8; ++list) build_list(settings_lists()[list]);
@@ -257,7 +257,7 @@ void SettingsWindow::select_settings_lists() {
     for (const SettingsList& list : settings_lists()) {
         QComboBox* box = this->*list.box;
         const QStringList& options = this->*list.options;
-        const QString& value = main_window_.*list.attribute;
+        const QString& value = main_window_.settings().*list.attribute;
         const QSignalBlocker blocker(box);
         for (int position = 0; position < options.size(); ++position)
             if (options.at(position) == value) box->setCurrentIndex(position);

@@ -15,6 +15,7 @@
 
 class TavrinDb;
 class TavrinWindow;
+struct MainSettings;
 
 class SettingsWindow {
   public:
@@ -67,7 +68,7 @@ class SettingsWindow {
     struct SettingsList;
     static std::span<const SettingsList> settings_lists();
     // The setting takes the list's shown text, then the store gets it.
-    void store_choice(const QComboBox* box, QString& attribute, const char* key,
+    void store_choice(const QComboBox* box, QString MainSettings::*attribute, const char* key,
                       const std::function<void()>& extra_step = {});
 
     TavrinWindow& main_window_;

@@ -79,24 +79,24 @@ QPushButton* side_button(const QString& text, QWidget* parent) {
 }  // namespace
 
 TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
-    : window1(window),
-      tavrindb(&store),
+    : window1_(window),
+      tavrindb_(&store),
       save_dialog_(std::make_unique<SaveWindow>(*this, store)),
       open_dialog_(std::make_unique<OpenWindow>(*this, store)),
       analysis_dialog_(std::make_unique<AnalysisWindow>(*this, store)),
       settings_dialog_(std::make_unique<SettingsWindow>(*this, store)) {
-    window1->hide();
+    window1_->hide();
 
     const QIcon icon = timerkit::program_icon();
-    window1->setWindowTitle(QString::fromLatin1(frontdesk::APP_NAME));
-    window1->setWindowIcon(icon);
+    window1_->setWindowTitle(QString::fromLatin1(frontdesk::APP_NAME));
+    window1_->setWindowIcon(icon);
 
-    selected_row.reset();
-    selected_category = setting::uncategorized;
+    selected_row_.reset();
+    selected_category_ = setting::uncategorized;
 
     // The menu bar. Ctrl+S and Ctrl+O work with and without Shift (Caps Lock
     // changes no modifier); the menu shows the first key of each entry.
-    QMenuBar* menubar = window1->menuBar();
+    QMenuBar* menubar = window1_->menuBar();
     QMenu* file_menu = new QMenu("&File", menubar);
     QMenu* help_menu = new QMenu("&Help", menubar);
     QMenu* tools_menu = new QMenu("&Tools", menubar);
@@ -105,7 +105,7 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
         QAction* action = menu->addAction(text);
         action->setObjectName(QString(text).remove('&'));
         action->setShortcuts(keys);
-        QObject::connect(action, &QAction::triggered, window1,
+        QObject::connect(action, &QAction::triggered, window1_,
                          [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     command(file_menu, "&Open Schedule", &TavrinWindow::open_schedule,
@@ -121,12 +121,12 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     menubar->addMenu(file_menu);
     QAction* settings = menubar->addAction("&Settings");
     settings->setObjectName("Settings");
-    QObject::connect(settings, &QAction::triggered, window1,
+    QObject::connect(settings, &QAction::triggered, window1_,
                      [this] { guarded([this] { tavrin_settings(); }); });
     menubar->addMenu(tools_menu);
     menubar->addMenu(help_menu);
 
-    auto* central = new QWidget(window1);
+    auto* central = new QWidget(window1_);
     central->setObjectName("central");
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -134,38 +134,38 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
 
     // The entry row.
     place(grid, entry_label("ENTER TITLE:", central), 0, 0, {5, 10, 0, 20});
-    title_entry = entry("title_entry", central);
-    frontdesk::refuse_control_characters(title_entry);
-    QObject::connect(title_entry, &QLineEdit::textChanged, window1, [this] { set_title_lenght(); });
-    place(grid, title_entry, 0, 1, {0, 10, 0, 20});
+    title_entry_ = entry("title_entry", central);
+    frontdesk::refuse_control_characters(title_entry_);
+    QObject::connect(title_entry_, &QLineEdit::textChanged, window1_, [this] { set_title_lenght(); });
+    place(grid, title_entry_, 0, 1, {0, 10, 0, 20});
     place(grid, entry_label("ENTER TIME(mins):", central), 0, 2, {10, 10, 0, 20});
-    time_entry = entry("time_entry", central);
-    place(grid, time_entry, 0, 3, {0, 10, 0, 20});
-    QObject::connect(time_entry, &QLineEdit::returnPressed, window1, [this] { add_event(); });
+    time_entry_ = entry("time_entry", central);
+    place(grid, time_entry_, 0, 3, {0, 10, 0, 20});
+    QObject::connect(time_entry_, &QLineEdit::returnPressed, window1_, [this] { add_event(); });
     // Digits only; the empty text passes, so Return still reaches the entry.
-    frontdesk::refuse_control_characters(time_entry, &TavrinWindow::time_validate);
-    QObject::connect(time_entry, &QLineEdit::textChanged, window1, [this] { set_time_lenght(); });
+    frontdesk::refuse_control_characters(time_entry_, &TavrinWindow::time_validate);
+    QObject::connect(time_entry_, &QLineEdit::textChanged, window1_, [this] { set_time_lenght(); });
 
     // The event list: S/N, the hidden store id, the title and the minutes, ten
     // rows high, headings only, no scroll bars.
     auto* list = new frontdesk::FocusRowList(central);
-    event_list = list;
-    event_list->setObjectName("event_list");
-    event_list->setColumnCount(4);
-    event_list->setHeaderLabels({"S/N", QString(), "Event Title", "Time"});
-    event_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    event_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    event_list->header()->setDefaultAlignment(Qt::AlignCenter);
-    column_adjustment(event_list->header());
-    event_list->setColumnWidth(0, 50);
-    event_list->setColumnWidth(2, 250);
-    event_list->setColumnWidth(3, 100);
-    event_list->setColumnHidden(1, true);
-    event_list->setFixedSize(50 + 250 + 100 + 2 * event_list->frameWidth(),
-                             frontdesk::height_of_rows(event_list, 10));
+    event_list_ = list;
+    event_list_->setObjectName("event_list");
+    event_list_->setColumnCount(4);
+    event_list_->setHeaderLabels({"S/N", QString(), "Event Title", "Time"});
+    event_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    event_list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    event_list_->header()->setDefaultAlignment(Qt::AlignCenter);
+    column_adjustment(event_list_->header());
+    event_list_->setColumnWidth(0, 50);
+    event_list_->setColumnWidth(2, 250);
+    event_list_->setColumnWidth(3, 100);
+    event_list_->setColumnHidden(1, true);
+    event_list_->setFixedSize(50 + 250 + 100 + 2 * event_list_->frameWidth(),
+                              frontdesk::height_of_rows(event_list_, 10));
     list->on_release = [this] { get_selected_row(); };
     list->on_double_click = [this](int y) { load_entries(y); };
-    place(grid, event_list, 2, 0, {5, 0, 5, 0}, 6, 3);
+    place(grid, event_list_, 2, 0, {5, 0, 5, 0}, 6, 3);
 
     // The column of buttons.
     const QMargins button_spacing(0, 3, 0, 3);
@@ -175,41 +175,41 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     place(grid, update_button, 4, 3, button_spacing);
     QPushButton* clear_button = side_button("Clear / New", central);
     place(grid, clear_button, 5, 3, button_spacing);
-    start_button = side_button("Run Schedule", central);
-    place(grid, start_button, 6, 3, button_spacing);
-    impromptu_button = side_button("Impromptu", central);
-    place(grid, impromptu_button, 7, 3, button_spacing);
+    start_button_ = side_button("Run Schedule", central);
+    place(grid, start_button_, 6, 3, button_spacing);
+    impromptu_button_ = side_button("Impromptu", central);
+    place(grid, impromptu_button_, 7, 3, button_spacing);
     QPushButton* delete_button = side_button("Delete Event", central);
     place(grid, delete_button, 8, 3, button_spacing);
-    QObject::connect(add_button, &QPushButton::clicked, window1, [this] { add_event(); });
-    QObject::connect(update_button, &QPushButton::clicked, window1, [this] { update_event(); });
-    QObject::connect(clear_button, &QPushButton::clicked, window1,
+    QObject::connect(add_button, &QPushButton::clicked, window1_, [this] { add_event(); });
+    QObject::connect(update_button, &QPushButton::clicked, window1_, [this] { update_event(); });
+    QObject::connect(clear_button, &QPushButton::clicked, window1_,
                      [this] { guarded([this] { clear_entries(); }); });
-    QObject::connect(start_button, &QPushButton::clicked, window1,
+    QObject::connect(start_button_, &QPushButton::clicked, window1_,
                      [this] { guarded([this] { run_timer(); }); });
-    QObject::connect(impromptu_button, &QPushButton::clicked, window1,
+    QObject::connect(impromptu_button_, &QPushButton::clicked, window1_,
                      [this] { guarded([this] { run_impromptu(); }); });
-    QObject::connect(delete_button, &QPushButton::clicked, window1, [this] { delete_event(); });
+    QObject::connect(delete_button, &QPushButton::clicked, window1_, [this] { delete_event(); });
     // The rows keep their natural heights from the top; spare height stays below.
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 9, 0, 1, 4);
-    window1->setCentralWidget(central);
+    window1_->setCentralWidget(central);
 
     // 550 by 400, centred on the primary screen: fractional arithmetic, then
     // the fraction dropped toward zero.
     const int width = 550;
     const int height = 400;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    screen_width = screen.width();
-    screen_height = screen.height();
-    const int x = static_cast<int>(screen_width / 2.0 - width / 2.0);
-    const int y = static_cast<int>(screen_height / 2.0 - height / 2.0);
+    screen_width_ = screen.width();
+    screen_height_ = screen.height();
+    const int x = static_cast<int>(screen_width_ / 2.0 - width / 2.0);
+    const int y = static_cast<int>(screen_height_ / 2.0 - height / 2.0);
     for (int column = 0; column < 4; ++column) grid->setColumnStretch(column, 1);
     set_colours(central, QColor("#383838"), central->palette().color(QPalette::WindowText));
-    window1->setFixedSize(width, height);
-    window1->move(x, y);
+    window1_->setFixedSize(width, height);
+    window1_->move(x, y);
 
-    window1->show();
-    window1->close_handler = [this] { guarded([this] { destroy_window1(); }); };
+    window1_->show();
+    window1_->close_handler = [this] { guarded([this] { destroy_window1(); }); };
 
     load_settings();
     view_events();
@@ -217,20 +217,20 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
 
 TavrinWindow::~TavrinWindow() = default;
 
-QWidget* TavrinWindow::root_window() const { return window1; }
+QWidget* TavrinWindow::root_window() const { return window1_; }
 
 void TavrinWindow::guarded(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& failure) {
-        Prompter::instance().information(window1, "Error", QString::fromUtf8(failure.what()));
+        Prompter::instance().information(window1_, "Error", QString::fromUtf8(failure.what()));
     }
 }
 
 void TavrinWindow::run_button_state(const QString& button_state) {
     const bool enabled = button_state != "disabled";
-    start_button->setEnabled(enabled);
-    impromptu_button->setEnabled(enabled);
+    start_button_->setEnabled(enabled);
+    impromptu_button_->setEnabled(enabled);
 }
 
 void TavrinWindow::column_adjustment(QHeaderView* header) {
@@ -240,21 +240,14 @@ void TavrinWindow::column_adjustment(QHeaderView* header) {
     header->setSectionsClickable(false);
 }
 
-std::array<QString*, setting::count> TavrinWindow::settings_attributes() {
-    return {&selected_theme, &timer_foreground, &selected_font, &selected_labels,
-            &selected_mode,  &time_up_text,     &flash_time_up, &enable_sound,
-            &sound_begins,   &extend_screen,    &time_up_sign};
-}
-
 void TavrinWindow::load_settings() {
-    const QList<SettingsRow> rows = tavrindb->view_settings();
-    const std::array<QString*, setting::count> attributes = settings_attributes();
+    const QList<SettingsRow> rows = tavrindb_->view_settings();
     for (int position = 0; position < setting::count; ++position) {
         if (position >= rows.size())
             throw std::runtime_error(
-                "The settings table of the database \"" + tavrindb->database_path().string() + "\" holds " +
+                "The settings table of the database \"" + tavrindb_->database_path().string() + "\" holds " +
                 std::to_string(rows.size()) + " rows; the program needs eleven" + TavrinDb::what_to_do);
-        *attributes[position] = rows.at(position).settings_val;
+        settings_.*main_settings_fields[static_cast<std::size_t>(position)] = rows.at(position).settings_val;
     }
     sound_begins_to_int();
 }

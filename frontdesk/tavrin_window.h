@@ -33,6 +33,30 @@ class OpenWindow;
 class AnalysisWindow;
 class SettingsWindow;
 
+// The eleven settings as the main window holds them, with the lead time also
+// as seconds.
+struct MainSettings {
+    QString selected_theme;
+    QString timer_foreground;
+    QString selected_font;
+    QString selected_labels;
+    QString selected_mode;
+    QString time_up_text;
+    QString flash_time_up;
+    QString enable_sound;
+    QString sound_begins;
+    QString extend_screen;
+    QString time_up_sign;
+    int sound_begins_int = 60;
+};
+
+// The eleven settings' fields in store order (the order of setting::keys).
+inline constexpr std::array<QString MainSettings::*, setting::count> main_settings_fields{
+    &MainSettings::selected_theme,  &MainSettings::timer_foreground, &MainSettings::selected_font,
+    &MainSettings::selected_labels, &MainSettings::selected_mode,    &MainSettings::time_up_text,
+    &MainSettings::flash_time_up,   &MainSettings::enable_sound,     &MainSettings::sound_begins,
+    &MainSettings::extend_screen,   &MainSettings::time_up_sign};
+
 class TavrinWindow : public MainWindowLink {
   public:
     // Builds the main window into `window`, shows it, loads the settings and
@@ -52,36 +76,39 @@ class TavrinWindow : public MainWindowLink {
     void guarded(const std::function<void()>& body);
 
     // ---- main window (tavrin_window.cpp, events.cpp) ----
-    RootWindow* window1 = nullptr;
-    TavrinDb* tavrindb = nullptr;  // the store, handed over by the start-up
-    std::optional<EventListRow> selected_row;
-    qint64 db_id = 0;
-    QString selected_category;
-    QLineEdit* title_entry = nullptr;  // its text is the variable `title`
-    QLineEdit* time_entry = nullptr;   // its text is the variable `event_time`
-    QTreeWidget* event_list = nullptr;
-    QPushButton* start_button = nullptr;
-    QPushButton* impromptu_button = nullptr;
-    int screen_width = 0;
-    int screen_height = 0;
-    QList<EventRow> events_from_db;
-    QList<EventListRow> schedule;
+    // The two entries, the event list and the two run buttons.
+    QLineEdit* title_entry() const { return title_entry_; }  // its text is the variable `title`
+    QLineEdit* time_entry() const { return time_entry_; }    // its text is the variable `event_time`
+    QTreeWidget* event_list() const { return event_list_; }
+    QPushButton* start_button() const { return start_button_; }
+    QPushButton* impromptu_button() const { return impromptu_button_; }
+
+    // The event last chosen in the list, and the store id the Update and Delete
+    // buttons act on (kept when a release finds no current row).
+    const std::optional<EventListRow>& selected_row() const { return selected_row_; }
+    // Records `row` as the selection as it stands; the list is left as it is.
+    void set_selected_row(const std::optional<EventListRow>& row) { selected_row_ = row; }
+    qint64 db_id() const { return db_id_; }
+
+    // The schedule the list shows ("uncategorized" for the working list). The
+    // Save and Open windows change it before they rebuild the list.
+    const QString& selected_category() const { return selected_category_; }
+    void set_selected_category(const QString& category) { selected_category_ = category; }
+
+    // The primary screen's size, taken at start-up: dialogs are centred on it and
+    // the timers fill it.
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    void set_screen_size(int width, int height) {
+        screen_width_ = width;
+        screen_height_ = height;
+    }
 
     // The eleven settings, as loaded and as the Settings window changes them.
-    QString selected_theme;
-    QString timer_foreground;
-    QString selected_font;
-    QString selected_labels;
-    QString selected_mode;
-    QString time_up_text;
-    QString flash_time_up;
-    QString enable_sound;
-    QString sound_begins;
-    QString extend_screen;
-    QString time_up_sign;
-    int sound_begins_int = 60;
-    // The eleven settings' attributes in store order (the order of setting::keys).
-    std::array<QString*, setting::count> settings_attributes();
+    const MainSettings& settings() const { return settings_; }
+    // Changes one of them in memory only; the caller stores it. The lead time as
+    // seconds follows a change of `sound_begins` at sound_begins_to_int().
+    void set_setting(QString MainSettings::*field, const QString& value) { settings_.*field = value; }
 
     void load_settings();
     void view_events();
@@ -162,6 +189,22 @@ class TavrinWindow : public MainWindowLink {
     QDialog* make_dialog(const QString& title, int width, int height);
 
   private:
+    RootWindow* window1_ = nullptr;
+    TavrinDb* tavrindb_ = nullptr;  // the store, handed over by the start-up
+    std::optional<EventListRow> selected_row_;
+    qint64 db_id_ = 0;
+    QString selected_category_;
+    QLineEdit* title_entry_ = nullptr;
+    QLineEdit* time_entry_ = nullptr;
+    QTreeWidget* event_list_ = nullptr;
+    QPushButton* start_button_ = nullptr;
+    QPushButton* impromptu_button_ = nullptr;
+    int screen_width_ = 0;
+    int screen_height_ = 0;
+    QList<EventRow> events_from_db_;
+    QList<EventListRow> schedule_;
+    MainSettings settings_;
+
     std::unique_ptr<SaveWindow> save_dialog_;
     std::unique_ptr<OpenWindow> open_dialog_;
     std::unique_ptr<AnalysisWindow> analysis_dialog_;

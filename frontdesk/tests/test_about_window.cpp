@@ -99,8 +99,7 @@ void TestAboutWindow::dialog_frame() {
     QFETCH(QSize, screen);
     QFETCH(QRect, geometry);
     MainWindowFixture f;
-    f.w().screen_width = screen.width();
-    f.w().screen_height = screen.height();
+    f.w().set_screen_size(screen.width(), screen.height());
     QDialog* dialog = open_from_menu(f, entry);
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), entry);

@@ -206,8 +206,7 @@ void TestAnalysisWindow::odd_stored_values_count_as_whole_numbers() {
 
 void TestAnalysisWindow::window_frame_and_fixed_columns() {
     MainWindowFixture f([](TavrinDb& db) { db.add_analysis("01/01/2024", "OPENING", 120, 150, 30); });
-    f.w().screen_width = 1920;
-    f.w().screen_height = 1080;
+    f.w().set_screen_size(1920, 1080);
     QDialog* dialog = open_analysis(f);
     QCOMPARE(dialog->windowTitle(), QString("Analysis"));
     QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(f.root));
@@ -217,8 +216,7 @@ void TestAnalysisWindow::window_frame_and_fixed_columns() {
     QCOMPARE(dialog->size(), QSize(420, 300));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     dialog->close();
-    f.w().screen_width = 1365;
-    f.w().screen_height = 767;
+    f.w().set_screen_size(1365, 767);
     QCOMPARE(open_analysis(f)->pos(), QPoint(472, 233));
 
     QTreeWidget* table = f.w().analysis_dialog().analysis_list();

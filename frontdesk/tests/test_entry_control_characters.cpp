@@ -17,8 +17,8 @@ namespace {
 QLineEdit* open_entry(SettingsFixture& f, const QString& which) {
     f.root->activateWindow();
     if (!QTest::qWaitForWindowActive(f.root)) return nullptr;
-    if (which == "title") return f.w().title_entry;
-    if (which == "minutes") return f.w().time_entry;
+    if (which == "title") return f.w().title_entry();
+    if (which == "minutes") return f.w().time_entry();
     if (which == "schedule") {
         f.w().save_schedule_window();
         return f.w().save_dialog().save_schedule_entry();
@@ -125,12 +125,12 @@ class TestEntryControlCharacters : public QObject {
         QVERIFY(line);
         if (entry == "title") {
             TavrinWindow& w = f.w();
-            QTreeWidgetItem* row = w.event_list->topLevelItem(0);
+            QTreeWidgetItem* row = w.event_list()->topLevelItem(0);
             QCOMPARE(row->text(2), stored);
-            w.event_list->setCurrentItem(row);
+            w.event_list()->setCurrentItem(row);
             QVERIFY(w.get_selected_row());
-            w.load_entries(w.event_list->visualItemRect(row).center().y());
-            line = w.title_entry;
+            w.load_entries(w.event_list()->visualItemRect(row).center().y());
+            line = w.title_entry();
         }
         QCOMPARE(line->text(), stored);
         line->setFocus();

@@ -33,9 +33,10 @@ QMenu* bar_menu(QMenuBar* bar, const QString& text) {
 }
 
 QStringList settings_values(const TavrinWindow& w) {
-    return {w.selected_theme, w.timer_foreground, w.selected_font, w.selected_labels,
-            w.selected_mode,  w.time_up_text,     w.flash_time_up, w.enable_sound,
-            w.sound_begins,   w.extend_screen,    w.time_up_sign};
+    return {w.settings().selected_theme,  w.settings().timer_foreground, w.settings().selected_font,
+            w.settings().selected_labels, w.settings().selected_mode,    w.settings().time_up_text,
+            w.settings().flash_time_up,   w.settings().enable_sound,     w.settings().sound_begins,
+            w.settings().extend_screen,   w.settings().time_up_sign};
 }
 
 const QStringList template_settings{
@@ -57,17 +58,17 @@ class TestMainWindow : public QObject {
         QCOMPARE(root->minimumSize(), QSize(550, 400));
         QCOMPARE(root->maximumSize(), QSize(550, 400));
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        QCOMPARE(f.w().screen_width, screen.width());
-        QCOMPARE(f.w().screen_height, screen.height());
+        QCOMPARE(f.w().screen_width(), screen.width());
+        QCOMPARE(f.w().screen_height(), screen.height());
         QCOMPARE(root->pos(), QPoint((screen.width() - 550) / 2, (screen.height() - 400) / 2));
         QCOMPARE(root->centralWidget()->palette().color(QPalette::Window), QColor("#383838"));
         QVERIFY(root->centralWidget()->autoFillBackground());
 
-        QCOMPARE(f.w().selected_category, QString("uncategorized"));
-        QVERIFY(!f.w().selected_row.has_value());
-        QVERIFY(f.w().start_button->isEnabled());
-        QVERIFY(f.w().impromptu_button->isEnabled());
-        QCOMPARE(root->focusWidget(), f.w().title_entry);
+        QCOMPARE(f.w().selected_category(), QString("uncategorized"));
+        QVERIFY(!f.w().selected_row().has_value());
+        QVERIFY(f.w().start_button()->isEnabled());
+        QVERIFY(f.w().impromptu_button()->isEnabled());
+        QCOMPARE(root->focusWidget(), f.w().title_entry());
     }
 
     void entry_row() {
@@ -82,15 +83,15 @@ class TestMainWindow : public QObject {
         }
         QCOMPARE(texts, (QStringList{"ENTER TITLE:", "ENTER TIME(mins):"}));
         // Left to right: title label, title entry, minutes label, minutes entry.
-        const QList<QWidget*> row{f.root->findChildren<QLabel*>().at(0), f.w().title_entry,
-                                  f.root->findChildren<QLabel*>().at(1), f.w().time_entry};
+        const QList<QWidget*> row{f.root->findChildren<QLabel*>().at(0), f.w().title_entry(),
+                                  f.root->findChildren<QLabel*>().at(1), f.w().time_entry()};
         for (int i = 1; i < row.size(); ++i) QVERIFY(row.at(i - 1)->geometry().right() < row.at(i)->x());
-        QVERIFY(f.w().title_entry->geometry().bottom() < f.w().event_list->y());
+        QVERIFY(f.w().title_entry()->geometry().bottom() < f.w().event_list()->y());
     }
 
     void event_list_and_buttons() {
         MainWindowFixture f;
-        QTreeWidget* list = f.w().event_list;
+        QTreeWidget* list = f.w().event_list();
         QCOMPARE(list->columnCount(), 4);
         QCOMPARE(list->headerItem()->text(0), QString("S/N"));
         QCOMPARE(list->headerItem()->text(2), QString("Event Title"));
@@ -125,8 +126,8 @@ class TestMainWindow : public QObject {
         QVERIFY(buttons.at(1)->y() - buttons.at(0)->geometry().bottom() >
                 buttons.at(2)->y() - buttons.at(1)->geometry().bottom());
         QVERIFY(buttons.last()->y() >= list->geometry().bottom());
-        QCOMPARE(f.w().start_button, buttons.at(3));
-        QCOMPARE(f.w().impromptu_button, buttons.at(4));
+        QCOMPARE(f.w().start_button(), buttons.at(3));
+        QCOMPARE(f.w().impromptu_button(), buttons.at(4));
     }
 
     void menus() {
@@ -167,7 +168,7 @@ class TestMainWindow : public QObject {
         QSignalSpy save(f.root->findChild<QAction*>("Save Schedule"), &QAction::triggered);
         QSignalSpy open(f.root->findChild<QAction*>("Open Schedule"), &QAction::triggered);
         // From either entry and from the list: the keys act wherever the focus is in the main window.
-        for (QWidget* focus : QList<QWidget*>{f.w().title_entry, f.w().time_entry, f.w().event_list}) {
+        for (QWidget* focus : QList<QWidget*>{f.w().title_entry(), f.w().time_entry(), f.w().event_list()}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key(key), modifiers);
             // The Open window is application-modal: the next key reaches the main window once it is closed.
@@ -214,7 +215,7 @@ class TestMainWindow : public QObject {
 
     void the_main_list_has_fixed_columns() {
         MainWindowFixture f;
-        QHeaderView* header = f.w().event_list->header();
+        QHeaderView* header = f.w().event_list()->header();
         for (int column = 0; column < 4; ++column)
             QCOMPARE(header->sectionResizeMode(column), QHeaderView::Fixed);
         QVERIFY(!header->sectionsMovable());
@@ -256,7 +257,7 @@ class TestMainWindow : public QObject {
         });
         QCOMPARE(settings_values(f.w()), values);
         QCOMPARE(settings_values(f.w()).at(5).isNull(), values.at(5).isNull());
-        QCOMPARE(f.w().sound_begins_int, sound_begins_int);
+        QCOMPARE(f.w().settings().sound_begins_int, sound_begins_int);
     }
 
     // Fewer than eleven settings rows end the construction with a thrown error,

@@ -39,17 +39,17 @@ QStringList boxes(const ScriptedPrompter& prompter) {
 }
 
 void click_row(TavrinWindow& w, int row) {
-    const QRect rect = w.event_list->visualItemRect(w.event_list->topLevelItem(row));
-    QTest::mouseClick(w.event_list->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = w.event_list()->visualItemRect(w.event_list()->topLevelItem(row));
+    QTest::mouseClick(w.event_list()->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // A point of the list's viewport below its last row.
-QPoint below_rows(TavrinWindow& w) { return {100, w.event_list->viewport()->height() - 3}; }
+QPoint below_rows(TavrinWindow& w) { return {100, w.event_list()->viewport()->height() - 3}; }
 
 // A double click as the window system delivers it: press, release, press with
 // the double-click event, release.
 void double_click(TavrinWindow& w, QPoint point) {
-    QWidget* viewport = w.event_list->viewport();
+    QWidget* viewport = w.event_list()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
     QTest::mousePress(viewport, Qt::LeftButton, {}, point);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
@@ -57,12 +57,12 @@ void double_click(TavrinWindow& w, QPoint point) {
 }
 
 void click_button(TavrinWindow& w, const char* name) {
-    QTest::mouseClick(w.window1->findChild<QPushButton*>(name), Qt::LeftButton);
+    QTest::mouseClick(w.root_window()->findChild<QPushButton*>(name), Qt::LeftButton);
 }
 
 void type_entries(TavrinWindow& w, const QString& title, const QString& minutes) {
-    w.title_entry->setText(title);
-    w.time_entry->setText(minutes);
+    w.title_entry()->setText(title);
+    w.time_entry()->setText(minutes);
 }
 
 void activate(MainWindowFixture& f) {
@@ -119,34 +119,34 @@ class TestMainWindowEvents : public QObject {
         activate(f);
         type_entries(w, title, minutes);
         if (by_return) {
-            w.time_entry->setFocus();
-            QTest::keyClick(w.time_entry, Qt::Key_Return);
+            w.time_entry()->setFocus();
+            QTest::keyClick(w.time_entry(), Qt::Key_Return);
         } else {
             click_button(w, "Add Event");
         }
-        QVERIFY(w.title_entry->hasFocus());
+        QVERIFY(w.title_entry()->hasFocus());
         if (stored_as.isEmpty()) {
             QCOMPARE(boxes(f.prompter), QStringList{"Fill Entries: Please enter an event title and time"});
             QCOMPARE(f.db->view().size(), 3);
-            QCOMPARE(w.title_entry->text(), title);
-            QCOMPARE(w.time_entry->text(), minutes);
+            QCOMPARE(w.title_entry()->text(), title);
+            QCOMPARE(w.time_entry()->text(), minutes);
             return;
         }
         QVERIFY(f.prompter.records.isEmpty());
         QCOMPARE(stored(*f.db).last(), "4 " + stored_as);
         QCOMPARE(listed(w).last(), "3 4 " + stored_as);
-        QVERIFY(w.title_entry->text().isEmpty() && w.time_entry->text().isEmpty());
+        QVERIFY(w.title_entry()->text().isEmpty() && w.time_entry()->text().isEmpty());
     }
 
     void return_in_the_title_entry_does_nothing() {
         MainWindowFixture f;
         activate(f);
         type_entries(f.w(), "sermon", "5");
-        f.w().title_entry->setFocus();
-        QTest::keyClick(f.w().title_entry, Qt::Key_Return);
+        f.w().title_entry()->setFocus();
+        QTest::keyClick(f.w().title_entry(), Qt::Key_Return);
         QVERIFY(f.prompter.records.isEmpty());
         QVERIFY(f.db->view().isEmpty());
-        QCOMPARE(f.w().title_entry->text(), QString("sermon"));
+        QCOMPARE(f.w().title_entry()->text(), QString("sermon"));
     }
 
     // Rows are numbered from 0 in store order, carry the hidden store id, and
@@ -157,8 +157,8 @@ class TestMainWindowEvents : public QObject {
         QCOMPARE(listed(w), (QStringList{"0 1 OPENING 5", "1 2 SERMON 45", "2 3 CLOSING 10"}));
         auto shaded = [&w] {
             QList<bool> rows;
-            for (int i = 0; i < w.event_list->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* item = w.event_list->topLevelItem(i);
+            for (int i = 0; i < w.event_list()->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = w.event_list()->topLevelItem(i);
                 const QBrush brush = item->background(2);
                 rows.append(brush.style() != Qt::NoBrush && brush.color() == QColor("#C0C0C0") &&
                             item->textAlignment(2) == Qt::AlignCenter);
@@ -229,7 +229,7 @@ class TestMainWindowEvents : public QObject {
         QCOMPARE(stored(*f.db), store);
         QCOMPARE(listed(w).size(), store.size());
         // A delete answered No keeps the selection and the list.
-        if (button == "Delete Event" && clicked >= 0 && !answer) QCOMPARE(w.selected_row->db_id, qint64(2));
+        if (button == "Delete Event" && clicked >= 0 && !answer) QCOMPARE(w.selected_row()->db_id, qint64(2));
     }
 
     // A double click copies the clicked event into the entries; editing and
@@ -238,22 +238,22 @@ class TestMainWindowEvents : public QObject {
         MainWindowFixture f(three_events);
         TavrinWindow& w = f.w();
         activate(f);
-        const QRect rect = w.event_list->visualItemRect(w.event_list->topLevelItem(1));
+        const QRect rect = w.event_list()->visualItemRect(w.event_list()->topLevelItem(1));
         double_click(w, rect.center());
-        QCOMPARE(w.title_entry->text(), QString("SERMON"));
-        QCOMPARE(w.time_entry->text(), QString("45"));
-        QVERIFY(w.title_entry->hasFocus());
-        w.time_entry->setText("50");
+        QCOMPARE(w.title_entry()->text(), QString("SERMON"));
+        QCOMPARE(w.time_entry()->text(), QString("45"));
+        QVERIFY(w.title_entry()->hasFocus());
+        w.time_entry()->setText("50");
         click_button(w, "Update Event");
         QCOMPARE(boxes(f.prompter), QStringList{"Update: Event Updated"});
         QCOMPARE(listed(w).at(1), QString("1 2 SERMON 50"));
-        QVERIFY(w.title_entry->text().isEmpty() && w.time_entry->text().isEmpty());
+        QVERIFY(w.title_entry()->text().isEmpty() && w.time_entry()->text().isEmpty());
 
         click_row(w, 0);  // a selection and a current row, which a double click below the rows ignores
         type_entries(w, "kept", "9");
         double_click(w, below_rows(w));
-        QCOMPARE(w.title_entry->text(), QString("kept"));
-        QCOMPARE(w.time_entry->text(), QString("9"));
+        QCOMPARE(w.title_entry()->text(), QString("kept"));
+        QCOMPARE(w.time_entry()->text(), QString("9"));
     }
 
     // The recorded selection never outlives its event, and otherwise follows it
@@ -299,9 +299,9 @@ class TestMainWindowEvents : public QObject {
         activate(f);
         for (const QString& step : steps.split(", ")) {
             if (step.startsWith("click below")) {
-                QTest::mouseClick(w.event_list->viewport(), Qt::LeftButton, {}, below_rows(w));
+                QTest::mouseClick(w.event_list()->viewport(), Qt::LeftButton, {}, below_rows(w));
             } else if (step == "click heading") {
-                QHeaderView* header = w.event_list->header();
+                QHeaderView* header = w.event_list()->header();
                 QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(150, header->height() / 2));
             } else if (step.startsWith("click ")) {
                 click_row(w, step.mid(6).toInt());
@@ -317,11 +317,11 @@ class TestMainWindowEvents : public QObject {
             } else if (step.startsWith("store delete ")) {
                 f.db->delete_(step.mid(13).toLongLong());
             } else if (step == "tab focus") {
-                w.event_list->setFocus(Qt::TabFocusReason);
-                QVERIFY(w.event_list->hasFocus());
-                QVERIFY(!w.event_list->currentItem());
+                w.event_list()->setFocus(Qt::TabFocusReason);
+                QVERIFY(w.event_list()->hasFocus());
+                QVERIFY(!w.event_list()->currentItem());
             } else if (step == "key down") {
-                QTest::keyClick(w.event_list, Qt::Key_Down);
+                QTest::keyClick(w.event_list(), Qt::Key_Down);
             } else if (step == "drop") {
                 w.drop_selection();
             } else {
@@ -330,10 +330,10 @@ class TestMainWindowEvents : public QObject {
         }
         QCOMPARE(w.is_event_selected(), !selected.isEmpty());
         if (!w.is_event_selected()) return;
-        const EventListRow& row = *w.selected_row;
+        const EventListRow& row = *w.selected_row();
         QCOMPARE(QString("%1 %2 %3 %4").arg(row.sn).arg(row.db_id).arg(row.event_title).arg(row.time),
                  selected);
-        QCOMPARE(w.db_id, row.db_id);
+        QCOMPARE(w.db_id(), row.db_id);
     }
 
     // "Delete Event" after a click and a key move deletes the clicked event,
@@ -343,8 +343,8 @@ class TestMainWindowEvents : public QObject {
         TavrinWindow& w = f.w();
         activate(f);
         click_row(w, 0);
-        QTest::keyClick(w.event_list, Qt::Key_Down);
-        QCOMPARE(w.event_list->currentItem(), w.event_list->topLevelItem(1));
+        QTest::keyClick(w.event_list(), Qt::Key_Down);
+        QCOMPARE(w.event_list()->currentItem(), w.event_list()->topLevelItem(1));
         f.prompter.answer({true});
         click_button(w, "Delete Event");
         QCOMPARE(stored(*f.db), (QStringList{"2 SERMON 45", "3 CLOSING 10"}));
@@ -407,7 +407,7 @@ class TestMainWindowEvents : public QObject {
         QFETCH(int, cursor_after);
         MainWindowFixture f;
         activate(f);
-        QLineEdit* entry = minutes ? f.w().time_entry : f.w().title_entry;
+        QLineEdit* entry = minutes ? f.w().time_entry() : f.w().title_entry();
         entry->setFocus();
         entry->setText(before);
         entry->setCursorPosition(cursor);
@@ -422,12 +422,12 @@ class TestMainWindowEvents : public QObject {
     void deleting_all_the_minutes_is_allowed() {
         MainWindowFixture f;
         activate(f);
-        f.w().time_entry->setFocus();
-        QTest::keyClicks(f.w().time_entry, "42");
-        QTest::keyClick(f.w().time_entry, Qt::Key_Backspace);
-        QTest::keyClick(f.w().time_entry, Qt::Key_Backspace);
-        QVERIFY(f.w().time_entry->text().isEmpty());
-        QVERIFY(f.w().time_entry->hasAcceptableInput());
+        f.w().time_entry()->setFocus();
+        QTest::keyClicks(f.w().time_entry(), "42");
+        QTest::keyClick(f.w().time_entry(), Qt::Key_Backspace);
+        QTest::keyClick(f.w().time_entry(), Qt::Key_Backspace);
+        QVERIFY(f.w().time_entry()->text().isEmpty());
+        QVERIFY(f.w().time_entry()->hasAcceptableInput());
     }
 
     // A store failure ends the handler with an "Error" box that names it; the
@@ -467,9 +467,9 @@ class TestMainWindowEvents : public QObject {
                                                                                  : "disk I/O error"),
                  qPrintable(f.prompter.records.last().text));
         QCOMPARE(listed(w), before);
-        QCOMPARE(w.title_entry->text(), QString("new"));
-        QCOMPARE(w.time_entry->text(), QString("7"));
-        QCOMPARE(w.selected_row->db_id, qint64(2));
+        QCOMPARE(w.title_entry()->text(), QString("new"));
+        QCOMPARE(w.time_entry()->text(), QString("7"));
+        QCOMPARE(w.selected_row()->db_id, qint64(2));
     }
 };
 

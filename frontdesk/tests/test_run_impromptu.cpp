@@ -36,11 +36,11 @@ void store_distinct_settings(TavrinDb& db) {
 }
 
 bool run_buttons_enabled(TavrinWindow& w) {
-    return w.start_button->isEnabled() && w.impromptu_button->isEnabled();
+    return w.start_button()->isEnabled() && w.impromptu_button()->isEnabled();
 }
 
 bool run_buttons_disabled(TavrinWindow& w) {
-    return !w.start_button->isEnabled() && !w.impromptu_button->isEnabled();
+    return !w.start_button()->isEnabled() && !w.impromptu_button()->isEnabled();
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ class RunImpromptuTest : public QObject {
     void the_timer_gets_the_settings_in_their_places_and_holds_the_run_buttons() {
         MainWindowFixture fixture(store_distinct_settings);
         TavrinWindow& w = fixture.w();
-        w.impromptu_button->click();
+        w.impromptu_button()->click();
         ImpromptuScreenOne* timer = open_timer();
         QVERIFY(timer);
         QVERIFY(run_buttons_disabled(w));
@@ -72,7 +72,7 @@ class RunImpromptuTest : public QObject {
         QCOMPARE(timer->run.enable_sound, "Clock Chime");
         QCOMPARE(timer->run.sound_begins_int, 30);
         QCOMPARE(timer->run.extend_screen, "enable");
-        QCOMPARE(timer->screentwo->impromptu_two->geometry().x(), w.screen_width);
+        QCOMPARE(timer->screentwo->impromptu_two->geometry().x(), w.screen_width());
         QCOMPARE(timer->tavrinwindow, static_cast<MainWindowLink*>(&w));
 
         QTest::keyClick(timer->impromptu_one, Qt::Key_Escape);
@@ -86,7 +86,7 @@ class RunImpromptuTest : public QObject {
         MainWindowFixture fixture;
         TavrinWindow& w = fixture.w();
         QVERIFY(QFile::remove(fixture.folders.program.filePath("logo.ico")));
-        w.impromptu_button->click();
+        w.impromptu_button()->click();
         QVERIFY(!open_timer());
         QVERIFY(run_buttons_enabled(w));
         QCOMPARE(fixture.prompter.titles(), QStringList{"Error"});

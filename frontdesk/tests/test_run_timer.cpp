@@ -36,13 +36,13 @@ class RunTimerTest : public QObject {
     void runs_from_the_selected_row_and_gives_the_buttons_back() {
         MainWindowFixture f(add_three);
         TavrinWindow& w = f.w();
-        w.selected_row = row_of(w.event_list, 1);
+        w.set_selected_row(row_of(w.event_list(), 1));
         w.run_timer();
         TimerScreenOne* timer = running_timer();
         QVERIFY(timer);
         QVERIFY(f.prompter.records.isEmpty());
-        QVERIFY(!w.start_button->isEnabled());
-        QVERIFY(!w.impromptu_button->isEnabled());
+        QVERIFY(!w.start_button()->isEnabled());
+        QVERIFY(!w.impromptu_button()->isEnabled());
         QCOMPARE(timer->schedule.size(), 3);  // the rows above the selected one too
         QCOMPARE(timer->index, 1);
         QCOMPARE(timer->start_event.event_title, "SERMON");
@@ -52,8 +52,8 @@ class RunTimerTest : public QObject {
         QCOMPARE(timer->tavrinwindow, &w);
 
         QTest::keyClick(timer->timer_one, Qt::Key_Escape);
-        QVERIFY(w.start_button->isEnabled());
-        QVERIFY(w.impromptu_button->isEnabled());
+        QVERIFY(w.start_button()->isEnabled());
+        QVERIFY(w.impromptu_button()->isEnabled());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!running_timer());
     }
@@ -72,17 +72,17 @@ class RunTimerTest : public QObject {
         MainWindowFixture f(add_three);
         TavrinWindow& w = f.w();
         if (position >= 0) {
-            EventListRow row = row_of(w.event_list, 0);
+            EventListRow row = row_of(w.event_list(), 0);
             row.sn = position;
             row.db_id += store_id_change;
-            w.selected_row = row;
+            w.set_selected_row(row);
         }
         w.run_timer();
         QCOMPARE(f.prompter.titles(), QStringList{"Select"});
         QCOMPARE(f.prompter.records[0].text, "Please select an event to start from");
         QVERIFY(!running_timer());
-        QVERIFY(w.start_button->isEnabled());
-        QVERIFY(w.impromptu_button->isEnabled());
+        QVERIFY(w.start_button()->isEnabled());
+        QVERIFY(w.impromptu_button()->isEnabled());
     }
 };
 

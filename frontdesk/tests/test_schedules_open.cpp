@@ -116,7 +116,7 @@ class TestSchedulesOpen : public QObject {
         }
         press(w, "OK");
 
-        QCOMPARE(w.selected_category, QString("morning"));
+        QCOMPARE(w.selected_category(), QString("morning"));
         QCOMPARE(shown(w), QString("0:OPENING 1:TALK"));
         finish_deletes();
         QVERIFY(!w.open_dialog().open_schedule_window());
@@ -144,7 +144,7 @@ class TestSchedulesOpen : public QObject {
         press(w, "OK");
 
         QVERIFY(f.prompter.records.isEmpty());
-        QCOMPARE(w.selected_category, QString("uncategorized"));
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
         QCOMPARE(shown(w), before);
         finish_deletes();
         QVERIFY(!w.open_dialog().open_schedule_window());
@@ -192,7 +192,7 @@ class TestSchedulesOpen : public QObject {
         QFETCH(QString, shown_after);
         MainWindowFixture f(three_schedules);
         TavrinWindow& w = f.w();
-        w.selected_category = shown_category;
+        w.set_selected_category(shown_category);
         w.view_events();
         w.open_schedule();
         click(w, chosen);
@@ -201,7 +201,7 @@ class TestSchedulesOpen : public QObject {
 
         QCOMPARE(boxes(f.prompter), expected_boxes);
         QCOMPARE(stored(f.db->database_path()), stored_after);
-        QCOMPARE(w.selected_category, category_after);
+        QCOMPARE(w.selected_category(), category_after);
         QCOMPARE(shown(w), shown_after);
         QVERIFY(w.open_dialog().open_schedule_window() && w.open_dialog().open_schedule_window()->isVisible());
         QCOMPARE(bool(row_named(w, chosen)), !yes);
@@ -209,7 +209,7 @@ class TestSchedulesOpen : public QObject {
         // After a deletion the list was refilled and holds no choice: "OK"
         // closes the window and changes nothing.
         press(w, "OK");
-        QCOMPARE(w.selected_category, yes ? category_after : chosen);
+        QCOMPARE(w.selected_category(), yes ? category_after : chosen);
         finish_deletes();
         QVERIFY(!w.open_dialog().open_schedule_window());
     }
@@ -234,7 +234,7 @@ class TestSchedulesOpen : public QObject {
         QTest::keyClick(w.open_dialog().category_list(), Qt::Key_Escape);
         finish_deletes();
         QVERIFY(!w.open_dialog().open_schedule_window());
-        QCOMPARE(w.selected_category, QString("uncategorized"));
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
         QCOMPARE(shown(w), QString("0:SPARE"));
         QCOMPARE(stored(f.db->database_path()), all_stored);
         QVERIFY(f.prompter.records.isEmpty());

@@ -78,7 +78,7 @@ class TestSchedulesSave : public QObject {
         finish_deletes();
         QVERIFY(!w.save_dialog().save_window());
         QCOMPARE(stored(f.db->database_path()), unsaved);
-        QCOMPARE(w.selected_category, QString("uncategorized"));
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
         QVERIFY(f.prompter.records.isEmpty());
     }
 
@@ -108,7 +108,7 @@ class TestSchedulesSave : public QObject {
         QVERIFY(w.save_dialog().save_window() && w.save_dialog().save_window()->isVisible());
         QCOMPARE(w.save_dialog().save_window()->focusWidget(), w.save_dialog().save_schedule_entry());
         QCOMPARE(stored(f.db->database_path()), unsaved);
-        QCOMPARE(w.selected_category, QString("uncategorized"));
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
     }
 
     void accepted_names_data() {
@@ -132,7 +132,7 @@ class TestSchedulesSave : public QObject {
         QCOMPARE(boxes(f.prompter), QStringList{"information Save: Schedule Saved"});
         finish_deletes();
         QVERIFY(!w.save_dialog().save_window());
-        QCOMPARE(w.selected_category, category);
+        QCOMPARE(w.selected_category(), category);
         QCOMPARE(stored(f.db->database_path()), QString("WELCOME:%1 TALK:%1 CLOSING:%1").arg(category));
         QCOMPARE(shown(w), QString("0:WELCOME 1:TALK 2:CLOSING"));
     }
@@ -192,13 +192,13 @@ class TestSchedulesSave : public QObject {
             db.add("SPARE", 3);
         });
         TavrinWindow& w = f.w();
-        w.selected_category = "morning";
+        w.set_selected_category("morning");
         w.view_events();
         w.save_schedule_window();
         submit(w, "late");
         QCOMPARE(stored(f.db->database_path()),
                  QString("OPENING:late NEWS:evening TALK:late SPARE:uncategorized"));
-        QCOMPARE(w.selected_category, QString("late"));
+        QCOMPARE(w.selected_category(), QString("late"));
         QCOMPARE(shown(w), QString("0:OPENING 1:TALK"));
     }
 
@@ -221,7 +221,7 @@ class TestSchedulesSave : public QObject {
                              QString::fromStdString(f.db->database_path().string()) + "\")"});
         QCOMPARE(stored(f.db->database_path()), unsaved + " SPARE:uncategorized");
         QVERIFY(w.save_dialog().save_window() && w.save_dialog().save_window()->isVisible());
-        QCOMPARE(w.selected_category, QString("uncategorized"));
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
         QCOMPARE(shown(w), QString("0:WELCOME 1:TALK 2:CLOSING 3:SPARE"));
     }
 
@@ -253,12 +253,12 @@ class TestSchedulesSave : public QObject {
         TavrinWindow& w = f.w();
         if (category != "uncategorized") {
             f.db->save_all(category, {1, 2, 3});
-            w.selected_category = category;
+            w.set_selected_category(category);
             w.view_events();
         }
-        w.selected_row = EventListRow{0, 1, "WELCOME", 5};
-        w.title_entry->setText("NEWS");
-        w.time_entry->setText("4");
+        w.set_selected_row(EventListRow{0, 1, "WELCOME", 5});
+        w.title_entry()->setText("NEWS");
+        w.time_entry()->setText("4");
         f.prompter.answer({yes});
         w.clear_entries();
 
@@ -266,11 +266,11 @@ class TestSchedulesSave : public QObject {
         QCOMPARE(shown(w), rows_after);
         QCOMPARE(bool(w.save_dialog().save_window()), save_window_opens);
         const bool cleared = rows_after.isEmpty();
-        QCOMPARE(w.title_entry->text(), cleared ? QString() : QString("NEWS"));
-        QCOMPARE(w.time_entry->text(), cleared ? QString() : QString("4"));
-        QCOMPARE(w.selected_category, cleared ? QString("uncategorized") : category);
+        QCOMPARE(w.title_entry()->text(), cleared ? QString() : QString("NEWS"));
+        QCOMPARE(w.time_entry()->text(), cleared ? QString() : QString("4"));
+        QCOMPARE(w.selected_category(), cleared ? QString("uncategorized") : category);
         QCOMPARE(w.is_event_selected(), !cleared);
-        if (cleared) QCOMPARE(f.root->focusWidget(), w.title_entry);
+        if (cleared) QCOMPARE(f.root->focusWidget(), w.title_entry());
         // The store is never touched: a cleared schedule can be opened again.
         QCOMPARE(stored(f.db->database_path()), category == "morning" ? saved_as_morning : unsaved);
     }
@@ -278,15 +278,15 @@ class TestSchedulesSave : public QObject {
     void clear_empty_list_asks_nothing() {
         MainWindowFixture f;
         TavrinWindow& w = f.w();
-        w.selected_category = "morning";
-        w.title_entry->setText("NEWS");
-        w.time_entry->setText("4");
+        w.set_selected_category("morning");
+        w.title_entry()->setText("NEWS");
+        w.time_entry()->setText("4");
         w.clear_entries();
         QVERIFY(f.prompter.records.isEmpty());
-        QCOMPARE(w.title_entry->text(), QString());
-        QCOMPARE(w.time_entry->text(), QString());
-        QCOMPARE(w.selected_category, QString("uncategorized"));
-        QCOMPARE(f.root->focusWidget(), w.title_entry);
+        QCOMPARE(w.title_entry()->text(), QString());
+        QCOMPARE(w.time_entry()->text(), QString());
+        QCOMPARE(w.selected_category(), QString("uncategorized"));
+        QCOMPARE(f.root->focusWidget(), w.title_entry());
     }
 
     void clear_after_saving_clears_at_once() {
@@ -339,7 +339,7 @@ class TestSchedulesSave : public QObject {
         TavrinWindow& w = f.w();
         if (category != "uncategorized") {
             f.db->save_all(category, {1, 2, 3});
-            w.selected_category = category;
+            w.set_selected_category(category);
             w.view_events();
         }
         int closes = 0;

@@ -58,7 +58,7 @@ inline void check_dialog(const QDialog* dialog, const TavrinWindow& w, const QSt
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     QCOMPARE(dialog->pos(),
-             QPoint((w.screen_width - size.width()) / 2, (w.screen_height - size.height()) / 2));
+             QPoint((w.screen_width() - size.width()) / 2, (w.screen_height() - size.height()) / 2));
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
     QVERIFY(dialog->windowFlags().testFlag(Qt::Tool));
     QCOMPARE(dialog->parentWidget(), w.root_window());

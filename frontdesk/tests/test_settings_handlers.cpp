@@ -51,11 +51,14 @@ class TestSettingsHandlers : public QObject {
         auto* box = window->findChild<QComboBox*>(list);
         QVERIFY(box);
         SettingsFixture::pick(box, choice);
-        const QMap<QString, QString> attributes = {
-            {"selected_font", f.w().selected_font}, {"selected_labels", f.w().selected_labels},
-            {"selected_mode", f.w().selected_mode}, {"flash_time_up", f.w().flash_time_up},
-            {"time_up_sign", f.w().time_up_sign},   {"enable_sound", f.w().enable_sound},
-            {"sound_begins", f.w().sound_begins},   {"extend_screen", f.w().extend_screen}};
+        const QMap<QString, QString> attributes = {{"selected_font", f.w().settings().selected_font},
+                                                   {"selected_labels", f.w().settings().selected_labels},
+                                                   {"selected_mode", f.w().settings().selected_mode},
+                                                   {"flash_time_up", f.w().settings().flash_time_up},
+                                                   {"time_up_sign", f.w().settings().time_up_sign},
+                                                   {"enable_sound", f.w().settings().enable_sound},
+                                                   {"sound_begins", f.w().settings().sound_begins},
+                                                   {"extend_screen", f.w().settings().extend_screen}};
         QCOMPARE(attributes[key], choice);
         QCOMPARE(f.updates(), QStringList{key + "=" + choice});
         QVERIFY(!f.window_gone());
@@ -71,7 +74,7 @@ class TestSettingsHandlers : public QObject {
         const QModelIndex count_up = view->model()->index(1, 0);
         view->setCurrentIndex(count_up);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(count_up).center());
-        QCOMPARE(f.w().selected_mode, QString("Count Up"));
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
         QCOMPARE(f.updates(), QStringList{"selected_mode=Count Up"});
     }
 
@@ -104,9 +107,9 @@ class TestSettingsHandlers : public QObject {
         QFETCH(QString, sound_begins);
         QFETCH(int, seconds);
         SettingsFixture f;
-        f.w().sound_begins = sound_begins;
+        f.w().set_setting(&MainSettings::sound_begins, sound_begins);
         f.w().sound_begins_to_int();
-        QCOMPARE(f.w().sound_begins_int, seconds);
+        QCOMPARE(f.w().settings().sound_begins_int, seconds);
         QCOMPARE(f.updates(), QStringList());
     }
 
@@ -114,7 +117,7 @@ class TestSettingsHandlers : public QObject {
         SettingsFixture f;
         f.open();
         SettingsFixture::pick(f.w().settings_dialog().sound_begins_list(), "Last 30 Seconds");
-        QCOMPARE(f.w().sound_begins_int, 30);
+        QCOMPARE(f.w().settings().sound_begins_int, 30);
         QCOMPARE(f.updates(), QStringList{"sound_begins=Last 30 Seconds"});
     }
 
@@ -141,7 +144,7 @@ class TestSettingsHandlers : public QObject {
         entry->end(false);
         entry->insert(QString::fromUcs4(U"\U0001F600\U0001F601"));
         QCOMPARE(entry->text(), QString("abcdefghijkl") + QString::fromUcs4(U"\U0001F600"));
-        QCOMPARE(f.w().time_up_text, QString("Time Up"));
+        QCOMPARE(f.w().settings().time_up_text, QString("Time Up"));
         QCOMPARE(f.updates(), QStringList());
     }
 
@@ -175,12 +178,12 @@ class TestSettingsHandlers : public QObject {
         QFETCH(QString, committed);
         QFETCH(QStringList, updates);
         SettingsFixture f;
-        f.w().time_up_text = current;
+        f.w().set_setting(&MainSettings::time_up_text, current);
         f.open();
         if (!typed.isNull()) f.w().settings_dialog().time_up_text_option()->setText(typed);
         f.button("Back")->click();
         QVERIFY(f.window_gone());
-        QCOMPARE(f.w().time_up_text, committed);
+        QCOMPARE(f.w().settings().time_up_text, committed);
         QCOMPARE(f.updates(), updates);
     }
 
@@ -191,7 +194,7 @@ class TestSettingsHandlers : public QObject {
         f.fail_updates_of("selected_mode");
         f.open();
         SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
-        QCOMPARE(f.w().selected_mode, QString("Count Up"));
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
         QCOMPARE(f.stored("selected_mode"), QString("Count Down"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QVERIFY(f.prompter.records.first().text.contains("disk I/O error"));
@@ -204,7 +207,7 @@ class TestSettingsHandlers : public QObject {
         f.open();
         SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Bubble Gum");
         QCOMPARE(f.sound.played, QStringList{"sound_files/bubble_gum.wav"});
-        QCOMPARE(f.w().enable_sound, QString("Bubble Gum"));
+        QCOMPARE(f.w().settings().enable_sound, QString("Bubble Gum"));
         QCOMPARE(f.stored("enable_sound"), QString("None"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
     }
@@ -220,7 +223,7 @@ class TestSettingsHandlers : public QObject {
         QVERIFY(!f.window_gone());
         QVERIFY(f.w().settings_dialog().settings_window()->isVisible());
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
-        QCOMPARE(f.w().time_up_text, QString("HELLO"));
+        QCOMPARE(f.w().settings().time_up_text, QString("HELLO"));
         QCOMPARE(f.stored("time_up_text"), QString("Time Up"));
         f.w().settings_dialog().settings_window()->close();
         QVERIFY(f.window_gone());

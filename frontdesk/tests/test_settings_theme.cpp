@@ -24,18 +24,18 @@ const QStringList default_updates = {"selected_theme=#000000",
 
 // Settings far from the defaults, in memory only.
 void change_everything(TavrinWindow& w) {
-    w.selected_theme = "#ffff00";
-    w.timer_foreground = "#000000";
-    w.selected_font = "Arial";
-    w.selected_labels = "Time and Next";
-    w.selected_mode = "Count Up";
-    w.time_up_text = "OVER";
-    w.flash_time_up = "Yes";
-    w.enable_sound = "Tick Tock";
-    w.sound_begins = "Last 30 Seconds";
-    w.sound_begins_int = 30;
-    w.extend_screen = "enable";
-    w.time_up_sign = "-";
+    w.set_setting(&MainSettings::selected_theme, "#ffff00");
+    w.set_setting(&MainSettings::timer_foreground, "#000000");
+    w.set_setting(&MainSettings::selected_font, "Arial");
+    w.set_setting(&MainSettings::selected_labels, "Time and Next");
+    w.set_setting(&MainSettings::selected_mode, "Count Up");
+    w.set_setting(&MainSettings::time_up_text, "OVER");
+    w.set_setting(&MainSettings::flash_time_up, "Yes");
+    w.set_setting(&MainSettings::enable_sound, "Tick Tock");
+    w.set_setting(&MainSettings::sound_begins, "Last 30 Seconds");
+    w.sound_begins_to_int();  // 30
+    w.set_setting(&MainSettings::extend_screen, "enable");
+    w.set_setting(&MainSettings::time_up_sign, "-");
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ class TestSettingsTheme : public QObject {
     // corrects the text colour in memory only.
     void button_painted_on_opening() {
         SettingsFixture f;
-        f.w().selected_theme = "#00ff00";
-        f.w().timer_foreground = "#FFFFFF";
+        f.w().set_setting(&MainSettings::selected_theme, "#00ff00");
+        f.w().set_setting(&MainSettings::timer_foreground, "#FFFFFF");
         f.open();
-        QCOMPARE(f.w().timer_foreground, QString("#000000"));
+        QCOMPARE(f.w().settings().timer_foreground, QString("#000000"));
         QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#00ff00"));
         QCOMPARE(f.w().settings_dialog().theme_options_button()->text(), QString("Click to change"));
         QCOMPARE(f.updates(), QStringList());
@@ -125,10 +125,10 @@ class TestSettingsTheme : public QObject {
     void theme_that_is_no_colour() {
         QFETCH(QString, stored);
         SettingsFixture f;
-        f.w().selected_theme = stored;
+        f.w().set_setting(&MainSettings::selected_theme, stored);
         f.open();
-        QCOMPARE(f.w().selected_theme, QString("#000000"));
-        QCOMPARE(f.w().timer_foreground, QString("#FFFFFF"));
+        QCOMPARE(f.w().settings().selected_theme, QString("#000000"));
+        QCOMPARE(f.w().settings().timer_foreground, QString("#FFFFFF"));
         QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#000000"));
         QVERIFY(f.w().settings_dialog().extend_screen_list());
         QVERIFY(f.button("Restore Defaults"));
@@ -143,18 +143,18 @@ class TestSettingsTheme : public QObject {
         f.open();
         f.w().settings_dialog().theme_options_button()->click();
         QCOMPARE(f.chooser.opened, 1);
-        QCOMPARE(f.w().selected_theme, QString("#ffff00"));
-        QCOMPARE(f.w().timer_foreground, QString("#000000"));
+        QCOMPARE(f.w().settings().selected_theme, QString("#ffff00"));
+        QCOMPARE(f.w().settings().timer_foreground, QString("#000000"));
         QCOMPARE(button_face(f.w().settings_dialog().theme_options_button()), QColor("#ffff00"));
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#ffff00", "timer_foreground=#000000"}));
     }
 
     void chooser_cancelled_still_stores_both() {
         SettingsFixture f;
-        f.w().selected_theme = "#0000ff";
+        f.w().set_setting(&MainSettings::selected_theme, "#0000ff");
         f.open();
         f.w().settings_dialog().theme_options_button()->click();
-        QCOMPARE(f.w().selected_theme, QString("#0000ff"));
+        QCOMPARE(f.w().settings().selected_theme, QString("#0000ff"));
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#0000ff", "timer_foreground=#FFFFFF"}));
     }
 
@@ -164,7 +164,7 @@ class TestSettingsTheme : public QObject {
         f.chooser.answers = {QString("#ffffff")};
         f.open();
         f.w().settings_dialog().theme_options_button()->click();
-        QCOMPARE(f.w().selected_theme, QString("#ffffff"));
+        QCOMPARE(f.w().settings().selected_theme, QString("#ffffff"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QCOMPARE(f.updates(), QStringList());
     }
@@ -178,14 +178,15 @@ class TestSettingsTheme : public QObject {
         f.button("Restore Defaults")->click();
         QCOMPARE(f.updates(), default_updates);
         TavrinWindow& w = f.w();
-        const QStringList attributes = {w.selected_theme,  w.timer_foreground, w.selected_font,
-                                        w.selected_labels, w.selected_mode,    w.time_up_text,
-                                        w.flash_time_up,   w.enable_sound,     w.sound_begins,
-                                        w.extend_screen,   w.time_up_sign};
+        const QStringList attributes = {
+            w.settings().selected_theme,  w.settings().timer_foreground, w.settings().selected_font,
+            w.settings().selected_labels, w.settings().selected_mode,    w.settings().time_up_text,
+            w.settings().flash_time_up,   w.settings().enable_sound,     w.settings().sound_begins,
+            w.settings().extend_screen,   w.settings().time_up_sign};
         QStringList expected;
         for (const QString& update : default_updates) expected << update.section('=', 1);
         QCOMPARE(attributes, expected);
-        QCOMPARE(w.sound_begins_int, 10);
+        QCOMPARE(w.settings().sound_begins_int, 10);
         QCOMPARE(w.settings_dialog().font_options_box()->currentText(), QString("Times New Roman"));
         QCOMPARE(w.settings_dialog().labels_option_list()->currentText(), QString("Title, Time, Next"));
         QCOMPARE(w.settings_dialog().mode_option_list()->currentText(), QString("Count Down"));
@@ -203,10 +204,10 @@ class TestSettingsTheme : public QObject {
     void restore_keeps_a_font_the_system_lacks() {
         SettingsFixture f;
         f.fonts.names = {"Arial", "DejaVu Sans"};
-        f.w().selected_font = "DejaVu Sans";
+        f.w().set_setting(&MainSettings::selected_font, "DejaVu Sans");
         f.open();
         f.button("Restore Defaults")->click();
-        QCOMPARE(f.w().selected_font, QString("Times New Roman"));
+        QCOMPARE(f.w().settings().selected_font, QString("Times New Roman"));
         QCOMPARE(f.stored("selected_font"), QString("Times New Roman"));
         QCOMPARE(f.w().settings_dialog().font_options_box()->currentText(), QString("DejaVu Sans"));
     }
@@ -237,7 +238,7 @@ class TestSettingsTheme : public QObject {
         else
             QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(f.window_gone());
-        QCOMPARE(f.w().time_up_text, time_up_text);
+        QCOMPARE(f.w().settings().time_up_text, time_up_text);
         QCOMPARE(f.stored("time_up_text"), time_up_text);
     }
 
@@ -250,7 +251,7 @@ class TestSettingsTheme : public QObject {
         f.open();
         f.button("Restore Defaults")->click();
         QCOMPARE(f.updates(), default_updates.mid(0, 3));
-        QCOMPARE(f.w().extend_screen, QString("disable"));
+        QCOMPARE(f.w().settings().extend_screen, QString("disable"));
         QCOMPARE(f.w().settings_dialog().labels_option_list()->currentText(), QString("Time and Next"));
         QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), QString("OVER"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});

@@ -22,8 +22,7 @@ class TestSettingsWindow : public QObject {
         QFETCH(int, screen_height);
         QFETCH(QRect, geometry);
         SettingsFixture f;
-        f.w().screen_width = screen_width;
-        f.w().screen_height = screen_height;
+        f.w().set_screen_size(screen_width, screen_height);
         QDialog* window = f.open();
         QCOMPARE(QRect(window->pos(), window->size()), geometry);
         QCOMPARE(window->windowTitle(), QString("Settings"));
@@ -117,18 +116,22 @@ class TestSettingsWindow : public QObject {
         QFETCH(int, position);
         SettingsFixture f;
         f.fonts.names = families;
-        const QMap<QString, QString*> attributes = {
-            {"font_options_box", &f.w().selected_font}, {"labels_option_list", &f.w().selected_labels},
-            {"mode_option_list", &f.w().selected_mode}, {"flash_time_up_list", &f.w().flash_time_up},
-            {"time_up_sign_list", &f.w().time_up_sign}, {"enable_sound_list", &f.w().enable_sound},
-            {"sound_begins_list", &f.w().sound_begins}, {"extend_screen_list", &f.w().extend_screen}};
-        *attributes[list] = value;
+        const QMap<QString, QString MainSettings::*> attributes = {
+            {"font_options_box", &MainSettings::selected_font},
+            {"labels_option_list", &MainSettings::selected_labels},
+            {"mode_option_list", &MainSettings::selected_mode},
+            {"flash_time_up_list", &MainSettings::flash_time_up},
+            {"time_up_sign_list", &MainSettings::time_up_sign},
+            {"enable_sound_list", &MainSettings::enable_sound},
+            {"sound_begins_list", &MainSettings::sound_begins},
+            {"extend_screen_list", &MainSettings::extend_screen}};
+        f.w().set_setting(attributes[list], value);
         QDialog* window = f.open();
         auto* box = window->findChild<QComboBox*>(list);
         QVERIFY(box);
         QCOMPARE(box->currentIndex(), position);
         QCOMPARE(box->currentText(), position < 0 ? QString() : value);
-        QCOMPARE(*attributes[list], value);
+        QCOMPARE(f.w().settings().*attributes[list], value);
         QCOMPARE(f.updates(), QStringList());
         QCOMPARE(f.sound.played, QStringList());
     }
@@ -160,10 +163,10 @@ class TestSettingsWindow : public QObject {
         QFETCH(QString, time_up_text);
         QFETCH(QString, shown);
         SettingsFixture f;
-        f.w().time_up_text = time_up_text;
+        f.w().set_setting(&MainSettings::time_up_text, time_up_text);
         f.open();
         QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), shown);
-        QCOMPARE(f.w().time_up_text, time_up_text);
+        QCOMPARE(f.w().settings().time_up_text, time_up_text);
     }
 
     // The jump picks the first sorted font whose name starts with the key's
@@ -200,7 +203,7 @@ class TestSettingsWindow : public QObject {
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key(character.toUpper().unicode()), QString(character),
                                 character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(box->currentText(), shown);
-        QCOMPARE(f.w().selected_font, QString("Times New Roman"));
+        QCOMPARE(f.w().settings().selected_font, QString("Times New Roman"));
         QCOMPARE(f.updates(), QStringList());
         QVERIFY(f.w().settings_dialog().settings_window());
     }
@@ -223,12 +226,12 @@ class TestSettingsWindow : public QObject {
 
     void jump_then_back_stores_nothing() {
         SettingsFixture f;
-        f.w().time_up_text = "TIME UP";
+        f.w().set_setting(&MainSettings::time_up_text, "TIME UP");
         f.open();
         QTest::keyClick(f.w().settings_dialog().font_options_box(), Qt::Key_A);
         f.button("Back")->click();
         QVERIFY(f.window_gone());
-        QCOMPARE(f.w().selected_font, QString("Times New Roman"));
+        QCOMPARE(f.w().settings().selected_font, QString("Times New Roman"));
         QCOMPARE(f.updates(), QStringList());
     }
 
@@ -248,7 +251,7 @@ class TestSettingsWindow : public QObject {
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(f.window_gone());
-        QCOMPARE(f.w().time_up_text, QString("Time Up"));
+        QCOMPARE(f.w().settings().time_up_text, QString("Time Up"));
         QCOMPARE(f.updates(), QStringList());
         // The next opening shows the old text again.
         f.open();
@@ -261,7 +264,7 @@ class TestSettingsWindow : public QObject {
         f.w().settings_dialog().time_up_text_option()->setText("welcome");
         window->close();
         QVERIFY(f.window_gone());
-        QCOMPARE(f.w().time_up_text, QString("WELCOME"));
+        QCOMPARE(f.w().settings().time_up_text, QString("WELCOME"));
         QCOMPARE(f.updates(), QStringList{"time_up_text=WELCOME"});
     }
 
