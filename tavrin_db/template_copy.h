@@ -20,8 +20,9 @@ constexpr int template_settings_rows = 11;
 // folder and the cause.
 void copy_template(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// The write(2) that the copy uses for its bytes. A test puts a failing one in
-// its place to stand for a full disk; nullptr restores the system's.
+// The write that the copy uses for its bytes: write(2) on the copy's
+// descriptor, on Linux. A test puts a failing one in its place to stand for a
+// full disk (setting errno); nullptr restores the system's.
 using CopyWrite = ssize_t (*)(int fd, const void* data, std::size_t size);
 void set_copy_write(CopyWrite write);
 

@@ -7,6 +7,8 @@
 
 #include "platform/win/win32_calls.h"
 
+#include <cwchar>
+
 namespace platform::win32 {
 
 std::optional<std::wstring> environment_variable(const std::wstring& name) {
@@ -36,6 +38,59 @@ std::wstring wide_from_utf8(const std::string& text) {
     MultiByteToWideChar(CP_UTF8, 0, text.data(), bytes, wide.data(), length);
     return wide;
 }
+
+std::string utf8_from_wide(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    const int units = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::string();
+    std::string narrow(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), units, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+unsigned long last_error() { return GetLastError(); }
+
+std::string error_text(unsigned long code) {
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::wstring text = length > 0 && message ? std::wstring(message, length) : std::wstring(L"error");
+    if (message) LocalFree(message);
+    while (!text.empty() &&
+           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    wchar_t number[16];
+    swprintf(number, 16, L"0x%lx", code);
+    return utf8_from_wide(text + L" (" + number + L")");
+}
+
+FileCreation create_new_file(const std::wstring& name) {
+    FileCreation result;
+    HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    result.last_error = GetLastError();  // no other system call in between
+    result.handle = file == INVALID_HANDLE_VALUE ? nullptr : file;
+    return result;
+}
+
+bool write_file(void* file, const void* data, unsigned long size, unsigned long& written) {
+    DWORD done = 0;
+    const bool ok = WriteFile(file, data, size, &done, nullptr) != FALSE;
+    written = done;
+    return ok;
+}
+
+bool flush_file_buffers(void* file) { return FlushFileBuffers(file) != FALSE; }
+
+bool close_handle(void* handle) { return CloseHandle(handle) != FALSE; }
+
+bool move_file_replacing(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool delete_file(const std::wstring& name) { return DeleteFileW(name.c_str()) != FALSE; }
 
 bool set_file_attributes(const std::wstring& name, unsigned long attributes) {
     return SetFileAttributesW(name.c_str(), attributes) != 0;

@@ -12,15 +12,18 @@
 //                                           mutex; its exit code is the last error
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/data_root.h"
 #include "platform/file_attributes.h"
 #include "platform/instance_guard.h"
+#include "platform/staged_file.h"
 #include "platform/win/win32_calls.h"
 
 namespace {
@@ -36,15 +39,7 @@ const wchar_t* const release_event = L"Tavrin guard check release";
 constexpr DWORD no_handle = 0xE000;
 constexpr DWORD wait_ms = 120000;
 
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
-                        nullptr);
-    return out;
-}
+std::string utf8(const std::wstring& text) { return win32::utf8_from_wide(text); }
 
 std::string hex(unsigned long value) {
     char text[16];
@@ -154,6 +149,78 @@ int hold_mutex() {
 int probe_mutex_process() {
     const platform::NamedMutex mutex = platform::create_named_mutex(mutex_name);
     return static_cast<int>(mutex.handle ? mutex.last_error : no_handle);
+}
+
+// --- staged file ----------------------------------------------------------
+
+// Bytes of every value, long enough to take many writes where they are cut.
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xff);
+    return bytes;
+}
+
+// The system's writes, at most 4093 bytes at a time.
+std::ptrdiff_t short_writes(platform::FileHandle file, const void* data, std::size_t size,
+                            std::error_code& error) {
+    return platform::system_side::write_some(file, data, std::min<std::size_t>(size, 4093), error);
+}
+
+// A disk with room for `room` more bytes.
+std::size_t room = 0;
+std::ptrdiff_t full_after_room(platform::FileHandle file, const void* data, std::size_t size,
+                               std::error_code& error) {
+    if (room == 0) return 0;
+    const std::ptrdiff_t written = platform::system_side::write_some(file, data, std::min(size, room), error);
+    if (written > 0) room -= static_cast<std::size_t>(written);
+    return written;
+}
+
+std::optional<std::string> read_file(const std::wstring& name) {
+    HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// The names in `folder` (UTF-8, comma-separated); empty when there are none.
+std::string names_in(const std::wstring& folder) {
+    std::string names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        names += (names.empty() ? "" : ", ") + utf8(entry.path().filename().wstring());
+    return names;
+}
+
+// Writes `size` bytes to a staged file for `folder`\`name`, moves it into
+// place and reads it back.
+std::string staged_copy_reads_back(const std::wstring& folder, const std::wstring& name, std::size_t size,
+                                   platform::WriteSome write, std::string& note) {
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return "cannot make the folder";
+    const std::wstring target = folder + L"\\" + name;
+    const std::string bytes = pattern(size);
+    {
+        platform::StagedFile copy;
+        if (std::string problem = copy.create(target); !problem.empty()) return "create: " + problem;
+        const std::wstring staged = copy.path().wstring();
+        if (staged.rfind(target + L".part.", 0) != 0) return "staged as " + utf8(staged);
+        if (std::string problem = copy.write(bytes.data(), bytes.size(), write); !problem.empty())
+            return "write: " + problem;
+        if (std::string problem = copy.flush_and_close(); !problem.empty()) return "flush: " + problem;
+        if (std::string problem = copy.place(target); !problem.empty()) return "move: " + problem;
+        note = "staged as " + utf8(std::filesystem::path(staged).filename().wstring());
+    }
+    const auto read = read_file(target);
+    if (!read) return "the target cannot be read";
+    note += ", read back " + std::to_string(read->size()) + " bytes";
+    if (*read != bytes) return "the bytes read back differ from those written";
+    const std::string left = names_in(folder);
+    return left == utf8(name) ? "" : "the folder holds " + left;
 }
 
 // --- foreground window ----------------------------------------------------
@@ -301,6 +368,61 @@ int run_checks(const std::wstring& scratch) {
              note = std::string("PlaySoundW answered ") + (answered ? "TRUE" : "FALSE");
              win32::stop_sound();
              return std::string();
+         }},
+
+        {"staged file: written, flushed and moved into place reads back byte-identical",
+         [&](std::string& note) {
+             return staged_copy_reads_back(scratch + L"\\placed", L"tavrindb.db", 200000, nullptr, note);
+         }},
+        {"staged file: the bytes written a part at a time read back byte-identical",
+         [&](std::string& note) {
+             return staged_copy_reads_back(scratch + L"\\short", L"tavrindb.db", 100000, short_writes, note);
+         }},
+        {"staged file: a folder and name with letters outside ASCII",
+         [&](std::string& note) {
+             return staged_copy_reads_back(scratch + L"\\Zeitplan \u00fc \u6642", L"tavrindb \u00f6.db", 9000,
+                                           nullptr, note);
+         }},
+        {"staged file: moving onto a missing folder fails with the reason",
+         [&](std::string& note) {
+             const std::wstring folder = scratch + L"\\unmoved";
+             if (!CreateDirectoryW(folder.c_str(), nullptr)) return std::string("cannot make the folder");
+             const std::wstring target = scratch + L"\\missing\\tavrindb.db";
+             {
+                 platform::StagedFile copy;
+                 if (std::string problem = copy.create(folder + L"\\tavrindb.db"); !problem.empty())
+                     return "create: " + problem;
+                 const std::string bytes = pattern(5000);
+                 if (std::string problem = copy.write(bytes.data(), bytes.size()); !problem.empty())
+                     return "write: " + problem;
+                 const std::string problem = copy.place(target);
+                 note = "answered \"" + problem + "\"";
+                 if (problem.empty()) return std::string("the move was reported done");
+                 if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+                     return std::string("something stands at the target");
+             }
+             const std::string left = names_in(folder);
+             return left.empty() ? std::string() : "the folder holds " + left;
+         }},
+        {"staged file: a write onto a full disk leaves no file",
+         [&](std::string& note) {
+             const std::wstring folder = scratch + L"\\full";
+             if (!CreateDirectoryW(folder.c_str(), nullptr)) return std::string("cannot make the folder");
+             std::string problem;
+             std::string staged;
+             {
+                 platform::StagedFile copy;
+                 if (problem = copy.create(folder + L"\\tavrindb.db"); !problem.empty())
+                     return "create: " + problem;
+                 staged = utf8(copy.path().filename().wstring());
+                 room = 1000;
+                 const std::string bytes = pattern(5000);
+                 problem = copy.write(bytes.data(), bytes.size(), full_after_room);  // the handle stays open
+             }
+             note = "answered \"" + problem + "\", staged as " + staged;
+             if (problem.empty()) return std::string("the write was reported done");
+             const std::string left = names_in(folder);
+             return left.empty() ? std::string() : "the folder holds " + left;
          }},
 
         {"foreground: the title of a window brought to the front",
