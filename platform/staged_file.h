@@ -17,8 +17,9 @@ using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
 
 // Makes a new file of a name no other file has, beside `target` (the target's
-// name followed by ".part." and a few letters), that only its owner may read
-// and write, and opens it for writing.
+// name followed by ".part." and a few letters) and opens it for writing. On
+// Linux only its owner may read and write it; on Windows it takes the
+// folder's access rules.
 std::string create_beside(const std::filesystem::path& target, FileHandle& file, std::filesystem::path& made);
 
 // One write of at most `size` bytes: how many were written (0 when no more
@@ -78,5 +79,12 @@ class StagedFile {
     FileHandle file_ = no_file;
     std::filesystem::path path_;
 };
+
+// Why `folder` refuses new files, as the system tells it; empty when it takes them.
+std::string folder_refusal(const std::filesystem::path& folder);
+
+// Why the existing `file` cannot be opened for writing, as the system tells
+// it; empty when it can.
+std::string file_refusal(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -61,9 +61,23 @@ std::string remove_file(const fs::path& name) {
 std::string flush_folder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return reason(errno);
-    std::string problem = ::fsync(fd) == 0 ? std::string() : reason(errno);
+    // Some file systems cannot flush a folder and say so with EINVAL: there
+    // the move is as lasting as that file system makes it.
+    std::string problem = ::fsync(fd) == 0 || errno == EINVAL ? std::string() : reason(errno);
     ::close(fd);
     return problem;
+}
+
+std::string folder_refusal(const fs::path& folder) {
+    if (::access(folder.c_str(), W_OK) == 0) return {};
+    return reason(errno);
+}
+
+std::string file_refusal(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return reason(errno);
+    ::close(fd);
+    return {};
 }
 
 }  // namespace platform

@@ -84,4 +84,21 @@ std::string remove_file(const fs::path& name) {
 // The move is written through: there is no list of names to flush apart.
 std::string flush_folder(const fs::path&) { return {}; }
 
+std::string folder_refusal(const fs::path& folder) {
+    FileHandle probe = no_file;
+    fs::path made;
+    if (std::string problem = create_beside(folder / L"tavrin-write-check", probe, made); !problem.empty())
+        return problem;
+    win32::close_handle(handle_of(probe));
+    win32::delete_file(made.wstring());
+    return {};
+}
+
+std::string file_refusal(const fs::path& file) {
+    const win32::FileCreation opened = win32::open_for_writing(file.wstring());
+    if (!opened.handle) return win32::error_text(opened.last_error);
+    win32::close_handle(opened.handle);
+    return {};
+}
+
 }  // namespace platform

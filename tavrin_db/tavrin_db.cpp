@@ -1,8 +1,6 @@
 #include "tavrin_db/tavrin_db.h"
 
 #include <sqlite3.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,6 +8,7 @@
 #include <variant>
 
 #include "platform/data_root.h"
+#include "platform/staged_file.h"
 #include "tavrin_db/template_copy.h"
 
 namespace fs = std::filesystem;
@@ -70,19 +69,10 @@ private:
 
 namespace {
 
-// Why the folder refuses new files, as the system tells it; empty when it
-// does not refuse them.
-std::string folder_refusal(const fs::path& folder) {
-    if (::access(folder.c_str(), W_OK) == 0) return {};
-    return std::generic_category().message(errno);
-}
-
-// Why the file cannot be opened for writing, as the system tells it.
-std::string file_refusal(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return std::generic_category().message(errno);
-    ::close(fd);
-    return "SQLite opened it read-only";
+// Why the database cannot be written, as the system tells it.
+std::string write_refusal(const fs::path& file) {
+    const std::string refusal = platform::file_refusal(file);
+    return refusal.empty() ? "SQLite opened it read-only" : refusal;
 }
 
 }  // namespace
@@ -112,7 +102,7 @@ TavrinDb::TavrinDb() {
     if (sqlite3_db_readonly(conn, "main") != 0) {
         sqlite3_close(conn);
         conn = nullptr;
-        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + file_refusal(path_));
+        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + write_refusal(path_));
     }
     try {
         Statement(*this,
@@ -142,7 +132,7 @@ TavrinDb::TavrinDb() {
         if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(conn);
         conn = nullptr;
-        if (const std::string refusal = folder_refusal(folder); !refusal.empty())
+        if (const std::string refusal = platform::folder_refusal(folder); !refusal.empty())
             message += "; the folder \"" + folder.string() + "\" takes no new files: " + refusal;
         throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + message);
     }

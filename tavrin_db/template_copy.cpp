@@ -21,7 +21,10 @@ namespace {
 
 CopyWrite copy_write = nullptr;
 
-std::string reason(int error) { return std::generic_category().message(error); }
+// Why reading the template failed: the system's reason where it gave one.
+std::string read_failure() {
+    return errno != 0 ? std::generic_category().message(errno) : "the file could not be read";
+}
 
 // The copy's writes through the test's seam.
 std::ptrdiff_t write_through_seam(platform::FileHandle file, const void* data, std::size_t size,
@@ -65,11 +68,12 @@ void copy_template(const fs::path& source, const fs::path& target) {
     if (named.empty()) named = source.string();
     if (!fs::is_regular_file(source, error))
         throw StoreError("The template database \"" + named + "\" is missing from the program folder");
+    errno = 0;
     std::ifstream input(source, std::ios::binary);
-    if (!input) throw StoreError("Cannot read the template database \"" + named + "\": " + reason(errno));
+    if (!input) throw StoreError("Cannot read the template database \"" + named + "\": " + read_failure());
     const std::vector<char> bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
     if (input.bad())
-        throw StoreError("Cannot read the template database \"" + named + "\": " + reason(errno));
+        throw StoreError("Cannot read the template database \"" + named + "\": " + read_failure());
 
     const fs::path folder = target.parent_path();
     const auto failed = [&folder](const std::string& cause) {

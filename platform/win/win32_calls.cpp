@@ -75,6 +75,15 @@ FileCreation create_new_file(const std::wstring& name) {
     return result;
 }
 
+FileCreation open_for_writing(const std::wstring& name) {
+    FileCreation result;
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    result.last_error = GetLastError();  // no other system call in between
+    result.handle = file == INVALID_HANDLE_VALUE ? nullptr : file;
+    return result;
+}
+
 bool write_file(void* file, const void* data, unsigned long size, unsigned long& written) {
     DWORD done = 0;
     const bool ok = WriteFile(file, data, size, &done, nullptr) != FALSE;

@@ -38,6 +38,10 @@ FileCreation create_new_file(const std::wstring& name);
 // system refused.
 bool write_file(void* file, const void* data, unsigned long size, unsigned long& written);
 
+// Opens the existing file `name` for writing, shared with other readers and
+// writers (CreateFileW with OPEN_EXISTING).
+FileCreation open_for_writing(const std::wstring& name);
+
 // FlushFileBuffers: the file's bytes to the disk.
 bool flush_file_buffers(void* file);
 
