@@ -10,7 +10,7 @@
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "platform/sound_player.h"
+#include "timerkit/timer_steps.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/settings_table.h"
 
@@ -56,10 +56,8 @@ void SettingsWindow::time_up_sign_setting() {
 void SettingsWindow::enable_sound_setting() {
     // The preview: the chosen sound once, replacing one still sounding; "None"
     // starts nothing and stops nothing.
-    store_choice(enable_sound_list_, &MainSettings::enable_sound, "enable_sound", [this] {
-        if (const std::optional<QString> file = sound_file_for(main_window_.settings().enable_sound))
-            SoundPlayer::instance().play(*file);
-    });
+    store_choice(enable_sound_list_, &MainSettings::enable_sound, "enable_sound",
+                 [this] { timerkit::play_sound(main_window_.settings().enable_sound); });
 }
 
 void SettingsWindow::sound_begins_setting() {

@@ -10,13 +10,20 @@
 
 RunSettings TavrinWindow::run_settings() const {
     const MainSettings& s = settings_;
-    return {screen_width_,     screen_height_,
-            s.selected_theme,  s.selected_font,
-            s.selected_labels, s.selected_mode,
-            s.time_up_text,    s.timer_foreground,
-            s.flash_time_up,   s.time_up_sign,
-            s.enable_sound,    s.sound_begins_int,
-            s.extend_screen,   QDate::currentDate().toString("dd/MM/yyyy")};
+    return {.screen_width = screen_width_,
+            .screen_height = screen_height_,
+            .selected_theme = s.selected_theme,
+            .selected_font = s.selected_font,
+            .selected_labels = s.selected_labels,
+            .selected_mode = s.selected_mode,
+            .time_up_text = s.time_up_text,
+            .timer_foreground = s.timer_foreground,
+            .flash_time_up = s.flash_time_up,
+            .time_up_sign = s.time_up_sign,
+            .enable_sound = s.enable_sound,
+            .sound_begins_int = s.sound_begins_int,
+            .extend_screen = s.extend_screen,
+            .date = QDate::currentDate().toString("dd/MM/yyyy")};
 }
 
 void TavrinWindow::run_timer() {
@@ -31,12 +38,7 @@ void TavrinWindow::run_timer() {
             Prompter::instance().information(window1_, "Select", "Please select an event to start from");
             return;
         }
-        schedule_.clear();
-        for (int row = 0; row < rows; ++row) {
-            const QTreeWidgetItem* item = event_list_->topLevelItem(row);
-            schedule_.append({item->text(0).toLongLong(), item->text(1).toLongLong(), item->text(2),
-                             item->text(3).toLongLong()});
-        }
+        schedule_ = event_list_rows();
         // The timer lives on through its windows; the main window keeps no handle.
         new TimerScreenOne(*selected_row_, schedule_, run_settings(), tavrindb_, this);
         run_button_state("disabled");

@@ -24,9 +24,20 @@
 
 // The settings a run is started with; each test changes what it needs.
 inline RunSettings test_run_settings() {
-    return {1920,          1080,   "#000000", "Liberation Serif", "Title, Time, Next", "Count Down",
-            "Time Up",     "#FFFFFF", "No",   "+",                "None",              10,
-            "enable",      "15/12/2026"};
+    return {.screen_width = 1920,
+            .screen_height = 1080,
+            .selected_theme = "#000000",
+            .selected_font = "Liberation Serif",
+            .selected_labels = "Title, Time, Next",
+            .selected_mode = "Count Down",
+            .time_up_text = "Time Up",
+            .timer_foreground = "#FFFFFF",
+            .flash_time_up = "No",
+            .time_up_sign = "+",
+            .enable_sound = "None",
+            .sound_begins_int = 10,
+            .extend_screen = "enable",
+            .date = "15/12/2026"};
 }
 
 // Rows as the main window lists them: positions from 0, store ids from 101.
