@@ -223,7 +223,8 @@ keys_to "$main" alt+s
 settings="$(wait_for_window "Settings" 30)" || fail "Settings did not open"
 settings="$(echo "$settings" | head -n1)"
 keys_to "$settings" Tab Tab Tab Tab Tab Tab Tab
-"$finder" "$sink.monitor" 4 "$(clip ticking_clock)" >"$E2E_TMP/preview" &
+# The recording is long enough for a slow focus and key press to land in it.
+"$finder" "$sink.monitor" 20 "$(clip ticking_clock)" >"$E2E_TMP/preview" &
 recording=$!
 sleep 1.5
 xdotool windowfocus --sync "$settings"
