@@ -27,6 +27,11 @@ platform::NamedMutex take_and_release() {
     return result;
 }
 
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestInstanceGuard : public QObject {
@@ -57,6 +62,12 @@ class TestInstanceGuard : public QObject {
                  qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(take_and_release().last_error, platform::error_already_exists, 30000);
         QVERIFY(!platform::create_named_mutex(kName).handle);
+        // The lock is held from the moment flock locks it, while the flock
+        // command itself may still be alive with the descriptor open; once the
+        // shell has become sleep, flock has been reaped and only the holder
+        // keeps the lock.
+        const QString comm = QStringLiteral("/proc/%1/comm").arg(holder.process().processId());
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(comm).startsWith("sleep"), 30000);
         holder.process().kill();
         QVERIFY(holder.process().waitForFinished(30000));
         const platform::NamedMutex taken = take_and_release();
