@@ -31,7 +31,10 @@ class DatabaseLockHolder {
     // takes it; returns once the lock is held, or false with `error` set.
     bool hold(const std::filesystem::path& database, int seconds, QString* error) {
         const QString file = QString::fromStdString(database.string());
-        if (!holder_.start("sqlite3", {file, "BEGIN EXCLUSIVE;", QString(".shell sleep %1").arg(seconds), "COMMIT;"},
+        // The shell waits for the probe below, which takes a lock for a moment.
+        if (!holder_.start("sqlite3",
+                           {file, ".timeout 30000", "BEGIN EXCLUSIVE;", QString(".shell sleep %1").arg(seconds),
+                            "COMMIT;"},
                            error))
             return false;
         const QDeadlineTimer deadline(60000);

@@ -588,12 +588,16 @@ void TestTavrinDb::writes_wait_for_a_lock_of_another_process() {
     DatabaseLockHolder holder;
     QString error;
     QVERIFY2(holder.hold(fixture.database(), 1, &error), qPrintable(error));
-    if (write == "add")
-        db.add("B", 3);
-    else if (write == "save_all")
-        db.save_all("saved", {1});
-    else
-        db.add_analysis("15/12/2026", "A", 300, 331, 31);
+    try {
+        if (write == "add")
+            db.add("B", 3);
+        else if (write == "save_all")
+            db.save_all("saved", {1});
+        else
+            db.add_analysis("15/12/2026", "A", 300, 331, 31);
+    } catch (const StoreError& failure) {
+        QFAIL(failure.what());
+    }
     QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
     QCOMPARE(query(fixture.database(), sql), expected);
 }
