@@ -11,7 +11,6 @@
 #include "frontdesk/tavrin_window.h"
 #include "platform/prompter.h"
 #include "tavrin_db/tavrin_db.h"
-#include "timerkit/settings_table.h"
 
 SaveWindow::SaveWindow(TavrinWindow& main_window, TavrinDb& store)
     : main_window_(main_window), tavrindb_(store) {}
@@ -63,9 +62,9 @@ void SaveWindow::validate_save() {
     main_window_.guarded([this] {
         if (!save_window_) return;
         const QString name = save_schedule_entry_->text().toLower();
-        // "uncategorized" is the working list itself: saving under it would
-        // report a saved schedule while the list stays unsaved.
-        if (name.toUcs4().size() < 2 || name == setting::uncategorized) {
+        // Any name of two characters or more, "uncategorized" included: saved
+        // under it, the listed events become (or stay) the working list.
+        if (name.toUcs4().size() < 2) {
             Prompter::instance().information(save_window_, "Error", "Please enter a name for the schedule");
             if (save_schedule_entry_) save_schedule_entry_->setFocus();
             return;

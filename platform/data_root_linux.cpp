@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/data_root.h"
 
@@ -21,6 +25,24 @@ std::optional<std::filesystem::path> user_data_root() {
     if (auto root = absolute_from_env("XDG_DATA_HOME")) return root;
     if (auto home = absolute_from_env("HOME")) return *home / ".local" / "share";
     return std::nullopt;
+}
+
+std::string make_private_folders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        struct stat status {};
+        if (::stat(made.c_str(), &status) == 0) continue;
+        // The umask can only take bits away from 0700, so the folder is never
+        // open to others, not even for a moment; chmod then gives the owner
+        // all three whatever the umask took.
+        if (::mkdir(made.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;  // made by another process meanwhile
+            return std::generic_category().message(errno);
+        }
+        if (::chmod(made.c_str(), 0700) != 0) return std::generic_category().message(errno);
+    }
+    return {};
 }
 
 }  // namespace platform

@@ -1,3 +1,5 @@
+#include <system_error>
+
 #include "platform/data_root.h"
 #include "platform/win/win32_calls.h"
 
@@ -9,6 +11,12 @@ std::optional<std::filesystem::path> user_data_root() {
     std::filesystem::path path(*value);
     if (!path.is_absolute()) return std::nullopt;  // would point at the working folder
     return path;
+}
+
+std::string make_private_folders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error ? error.message() : std::string();
 }
 
 }  // namespace platform

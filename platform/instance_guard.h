@@ -2,6 +2,7 @@
 // whole life, and the error code that tells a later process it already exists.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,11 @@ struct NamedMutex {
 // once. last_error is error_already_exists when another process holds it; a
 // null handle with any other code means the marker could not be made or taken,
 // and the guard then cannot tell whether another instance runs.
-NamedMutex create_named_mutex(const std::string& name);
+// `data_folder` is the folder of the data the marker protects. On Linux the
+// marker is a lock file in that folder, which is made (for its owner alone)
+// when missing, so that every process that would open the data meets the same
+// lock; an empty path means there is no such folder, and no lock. On Windows
+// the marker is the named mutex of the logon session and the folder is not used.
+NamedMutex create_named_mutex(const std::string& name, const std::filesystem::path& data_folder);
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -15,18 +14,6 @@
 namespace platform {
 
 namespace {
-
-// The lock lives in the user's runtime folder; without one, in the per-user
-// data root. Never in a shared, world-writable folder.
-std::optional<std::filesystem::path> lock_folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && std::filesystem::path(runtime).is_absolute()) return std::filesystem::path(runtime);
-    auto root = user_data_root();
-    if (!root) return std::nullopt;
-    std::error_code ignored;
-    std::filesystem::create_directories(*root, ignored);
-    return root;
-}
 
 NamedMutex refused(NamedMutex result, int error, std::string failure) {
     result.last_error = static_cast<unsigned long>(error);
@@ -42,12 +29,16 @@ std::string reason(int error) {
 
 }  // namespace
 
-NamedMutex create_named_mutex(const std::string& name) {
+NamedMutex create_named_mutex(const std::string& name, const std::filesystem::path& data_folder) {
     NamedMutex result;
-    auto folder = lock_folder();
-    if (!folder) return refused(result, ENOENT, "neither XDG_RUNTIME_DIR nor a per-user data folder is set");
-    const std::filesystem::path path = *folder / (name + ".lock");
+    // Beside the data it protects, whatever the session's runtime folder:
+    // two processes that would open the same database meet the same lock.
+    if (data_folder.empty())
+        return refused(result, ENOENT, "LOCALAPPDATA is not set: there is no folder for the per-user data");
+    const std::filesystem::path path = data_folder / (name + ".lock");
     result.where = path.string();
+    if (std::string problem = make_private_folders(data_folder); !problem.empty())
+        return refused(result, EACCES, "its folder cannot be made: " + problem);
     // O_CLOEXEC: programs this process starts (a browser) must not inherit the
     // lock. O_NONBLOCK: a FIFO put at the path cannot hold the start-up. The
     // file is never truncated or re-moded: it holds nothing but the lock.

@@ -3,7 +3,8 @@
 
 namespace platform {
 
-NamedMutex create_named_mutex(const std::string& name) {
+// The mutex acts within the logon session, whatever folder the data is in.
+NamedMutex create_named_mutex(const std::string& name, const std::filesystem::path& /*data_folder*/) {
     const win32::MutexCreation created = win32::create_mutex(win32::wide_from_utf8(name));
     NamedMutex result;
     result.handle = created.handle;

@@ -2,6 +2,37 @@
 
 namespace platform {
 
+namespace {
+
+// Whether `name` is `target` followed by ".part." and the six letters or
+// digits that create_beside adds.
+bool is_staged_name(const std::filesystem::path& name, const std::filesystem::path& target) {
+    using string = std::filesystem::path::string_type;
+    const string prefix = target.native() + std::filesystem::path(".part.").native();
+    const string& text = name.native();
+    if (text.size() != prefix.size() + 6 || text.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < text.size(); ++i) {
+        const auto letter = text[i];
+        const bool ascii_alnum = (letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'z') ||
+                                 (letter >= 'A' && letter <= 'Z');
+        if (!ascii_alnum) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void remove_leftovers(const std::filesystem::path& target) {
+    std::error_code error;
+    const std::filesystem::path folder = target.parent_path();
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        if (!entry->is_regular_file(ignored) || entry->is_symlink(ignored)) continue;
+        if (is_staged_name(entry->path().filename(), target.filename())) remove_file(entry->path());
+    }
+}
+
 std::string write_all(FileHandle file, const char* data, std::size_t size, WriteSome write) {
     if (!write) write = system_side::write_some;
     while (size > 0) {

@@ -17,9 +17,9 @@ using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
 
 // Makes a new file of a name no other file has, beside `target` (the target's
-// name followed by ".part." and a few letters) and opens it for writing. On
-// Linux only its owner may read and write it; on Windows it takes the
-// folder's access rules.
+// name followed by ".part." and six letters or digits) and opens it for
+// writing. On Linux only its owner may read and write it, whatever the umask;
+// on Windows it takes the folder's access rules.
 std::string create_beside(const std::filesystem::path& target, FileHandle& file, std::filesystem::path& made);
 
 // One write of at most `size` bytes: how many were written (0 when no more
@@ -52,6 +52,13 @@ std::string move_into_place(const std::filesystem::path& from, const std::filesy
 
 // Removes the file `name`.
 std::string remove_file(const std::filesystem::path& name);
+
+// Removes the files that create_beside(target) made and nobody moved into
+// place: what a process killed in the middle of a copy leaves behind. Only the
+// caller may be staging a file for `target` at that moment (it holds the
+// lock on the folder), or a copy in progress loses its file. A leftover that
+// cannot be removed is left; it does no harm.
+void remove_leftovers(const std::filesystem::path& target);
 
 // Flushes the folder's list of names to the disk, so that a move into it
 // lasts. Windows has no such step: the move itself is written through.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,8 +33,16 @@ std::string disk_full() { return std::generic_category().message(ENOSPC); }
 
 std::string create_beside(const fs::path& target, FileHandle& file, fs::path& made) {
     std::string name = target.string() + ".part.XXXXXX";
-    const int fd = ::mkstemp(name.data());  // mode 0600: the owner reads and writes it
+    const int fd = ::mkstemp(name.data());  // mode 0600 less the umask
     if (fd < 0) return reason(errno);
+    // The database is made from this file: its owner reads and writes it,
+    // nobody else, whatever the umask took away.
+    if (::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        return reason(error);
+    }
     file = fd;
     made = name;
     return {};

@@ -77,17 +77,25 @@ std::string write_refusal(const fs::path& file) {
 
 }  // namespace
 
-TavrinDb::TavrinDb() {
+std::optional<fs::path> TavrinDb::data_folder() {
     const auto root = platform::user_data_root();
-    if (!root) throw StoreError("LOCALAPPDATA is not set: there is no folder for the per-user data");
-    const fs::path folder = *root / folder_name;
+    if (!root) return std::nullopt;
+    return *root / folder_name;
+}
+
+TavrinDb::TavrinDb() {
+    const auto found = data_folder();
+    if (!found) throw StoreError("LOCALAPPDATA is not set: there is no folder for the per-user data");
+    const fs::path& folder = *found;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder, error))) {
-        fs::create_directories(folder, error);
-        if (error)
-            throw StoreError("Cannot create the folder \"" + folder.string() + "\": " + error.message());
+        if (const std::string problem = platform::make_private_folders(folder); !problem.empty())
+            throw StoreError("Cannot create the folder \"" + folder.string() + "\": " + problem);
     }
     path_ = folder / database_name;
+    // The start-up holds the instance lock on this folder by now, so no copy
+    // of another process is in progress here.
+    platform::remove_leftovers(path_);
     if (!fs::is_regular_file(path_, error)) tavrin_db::copy_template(template_name, path_);
 
     // Read and write or not at all: SQLite would quietly open a file it cannot
@@ -99,6 +107,9 @@ TavrinDb::TavrinDb() {
         conn = nullptr;
         throw StoreError("Cannot open the database \"" + path_.string() + "\": " + message);
     }
+    // Another process may hold a lock for a moment (a backup, the sqlite3
+    // shell): wait for it rather than fail at once.
+    sqlite3_busy_timeout(conn, lock_wait_ms);
     if (sqlite3_db_readonly(conn, "main") != 0) {
         sqlite3_close(conn);
         conn = nullptr;

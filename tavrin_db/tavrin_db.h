@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,7 +65,16 @@ public:
         ". Move the file away (or put back a copy that works) and start again: without it the program "
         "starts from the template";
 
-    // Finds or creates the per-user folder, copies the template on a first
+    // How long a statement waits for a lock that another connection holds
+    // before it fails with "database is locked".
+    static constexpr int lock_wait_ms = 5000;
+
+    // The per-user folder: the data root and folder_name; nothing when the
+    // environment names no data root.
+    static std::optional<std::filesystem::path> data_folder();
+
+    // Finds or creates the per-user folder (its owner's alone), removes what a
+    // first-start copy killed part-way left behind, copies the template on a first
     // start, opens the database and creates the three tables where missing.
     // Throws StoreError on failure, leaving existing files as they were.
     TavrinDb();

@@ -35,7 +35,8 @@ std::ptrdiff_t write_through_seam(platform::FileHandle file, const void* data, s
 }
 
 // Opens the copy as SQLite would use it and counts its settings rows; the
-// text of what is wrong, or empty when the copy is usable.
+// text of what is wrong with its contents, or empty when the copy is usable.
+// The copy holds the template's bytes, so what is wrong is the template's.
 std::string check_database(const fs::path& path) {
     sqlite3* conn = nullptr;
     std::string problem;
@@ -49,7 +50,7 @@ std::string check_database(const fs::path& path) {
             sqlite3_step(count) != SQLITE_ROW) {
             problem = sqlite3_errmsg(conn);
         } else if (sqlite3_column_int(count, 0) < template_settings_rows) {
-            problem = "the copy holds " + std::to_string(sqlite3_column_int(count, 0)) +
+            problem = "it holds " + std::to_string(sqlite3_column_int(count, 0)) +
                       " settings rows; the program needs " + std::to_string(template_settings_rows);
         }
         sqlite3_finalize(count);
@@ -93,7 +94,8 @@ void copy_template(const fs::path& source, const fs::path& target) {
     if (copied != bytes.size())
         throw failed("the copy holds " + std::to_string(copied) + " of the template's " +
                      std::to_string(bytes.size()) + " bytes");
-    if (const std::string problem = check_database(copy.path()); !problem.empty()) throw failed(problem);
+    if (const std::string problem = check_database(copy.path()); !problem.empty())
+        throw StoreError("The template database \"" + named + "\" cannot be used: " + problem);
 
     if (std::string problem = copy.place(target); !problem.empty()) throw failed(problem);
     if (std::string problem = platform::flush_folder(folder); !problem.empty()) {

@@ -17,7 +17,8 @@ constexpr int template_settings_rows = 11;
 // SQLite opens it and finds the settings rows) and only then renamed into
 // place; the folder is flushed after the rename. On any failure the temporary
 // file is removed, nothing stands at `target`, and a StoreError names the
-// folder and the cause.
+// cause and what it concerns: the template when its contents are not a usable
+// database, else the folder.
 void copy_template(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // The write that the copy uses for its bytes: write(2) on the copy's

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <exception>
 #include <stdexcept>
@@ -46,9 +47,16 @@ void TimerWindow::closeEvent(QCloseEvent* event) {
 
 QIcon program_icon() {
     const QString file = QStringLiteral("logo.ico");
-    QIcon icon(file);
-    if (!QFile::exists(file) || icon.isNull())
+    if (!QFile::exists(file))
         throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
+    // QIcon reads its file only when a window draws it: read one image now,
+    // so that a file that is no icon is refused like a missing one.
+    QImageReader reader(file);
+    const bool readable = !reader.read().isNull();
+    QIcon icon(file);
+    if (!readable || icon.isNull())
+        throw std::runtime_error("The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
+                                 reader.errorString().toStdString());
     return icon;
 }
 

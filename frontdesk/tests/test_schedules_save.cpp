@@ -94,8 +94,6 @@ class TestSchedulesSave : public QObject {
         QTest::newRow("empty") << "";
         QTest::newRow("one letter") << "a";
         QTest::newRow("one character of two UTF-16 units") << QString::fromUcs4(U"\U0001F600");
-        QTest::newRow("the working list") << "uncategorized";
-        QTest::newRow("the working list in capitals") << "UnCategorized";
     }
     void refused_names() {
         QFETCH(QString, name);
@@ -119,6 +117,8 @@ class TestSchedulesSave : public QObject {
         QTest::newRow("two blanks, OK") << "  " << false << "  ";
         QTest::newRow("capitals become small letters, the rest as typed")
             << "Morning Show 2!" << true << "morning show 2!";
+        QTest::newRow("the working list's own name: it stays the working list")
+            << "UnCategorized" << true << "uncategorized";
     }
     void accepted_names() {
         QFETCH(QString, name);
@@ -184,7 +184,22 @@ class TestSchedulesSave : public QObject {
         QCOMPARE(shown(w), QString("0:OPENING 1:WELCOME 2:TALK 3:CLOSING"));
     }
 
-    void saved_schedule_moves_to_a_new_name() {
+    // An opened schedule saved under another name moves there whole; saved
+    // as "uncategorized" its events join the working list.
+    void saved_schedule_moves_to_another_name_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a new name") << "late" << "OPENING:late NEWS:evening TALK:late SPARE:uncategorized"
+                                    << "0:OPENING 1:TALK";
+        QTest::newRow("the working list")
+            << "uncategorized" << "OPENING:uncategorized NEWS:evening TALK:uncategorized SPARE:uncategorized"
+            << "0:OPENING 1:TALK 2:SPARE";
+    }
+    void saved_schedule_moves_to_another_name() {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         MainWindowFixture f([](TavrinDb& db) {
             db.add("OPENING", 3, "morning");
             db.add("NEWS", 3, "evening");
@@ -195,11 +210,11 @@ class TestSchedulesSave : public QObject {
         w.set_selected_category("morning");
         w.view_events();
         w.save_schedule_window();
-        submit(w, "late");
-        QCOMPARE(stored(f.db->database_path()),
-                 QString("OPENING:late NEWS:evening TALK:late SPARE:uncategorized"));
-        QCOMPARE(w.selected_category(), QString("late"));
-        QCOMPARE(shown(w), QString("0:OPENING 1:TALK"));
+        submit(w, name);
+        QCOMPARE(boxes(f.prompter), QStringList{"information Save: Schedule Saved"});
+        QCOMPARE(schedules_test::stored(f.db->database_path()), stored);
+        QCOMPARE(w.selected_category(), name);
+        QCOMPARE(schedules_test::shown(w), shown);
     }
 
     void failing_save_moves_nothing() {

@@ -1,6 +1,7 @@
-// The single-instance guard on Linux against real lock files: held by another
-// process, taken again once that process is killed, and refused, never
-// followed or written through, when the lock cannot be made or taken.
+// The single-instance guard on Linux against real lock files in the data
+// folder: held by another process whatever the runtime folder, taken again
+// once that process is killed, and refused, never followed or written
+// through, when the lock cannot be made or taken.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,9 @@ namespace {
 
 const std::string kName = "TAVRIN GUARD TEST";
 
-// Takes the guard once and lets the lock go again.
-platform::NamedMutex take_and_release() {
-    platform::NamedMutex result = platform::create_named_mutex(kName);
+// Takes the guard on `folder` once and lets the lock go again.
+platform::NamedMutex take_once(const fs::path& folder) {
+    platform::NamedMutex result = platform::create_named_mutex(kName, folder);
     if (result.handle) ::close(static_cast<int>(reinterpret_cast<intptr_t>(result.handle) - 1));
     return result;
 }
@@ -37,21 +38,25 @@ QByteArray read_file(const QString& path) {
 class TestInstanceGuard : public QObject {
     Q_OBJECT
 
-    QTemporaryDir runtime_;
+    QTemporaryDir data_;
+    fs::path folder_;
     fs::path lock_;
+
+    platform::NamedMutex take_and_release() { return take_once(folder_); }
 
   private slots:
     void init() {
-        QVERIFY(runtime_.isValid());
-        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        lock_ = fs::path(runtime_.path().toStdString()) / (kName + ".lock");
+        QVERIFY(data_.isValid());
+        folder_ = fs::path(data_.path().toStdString());
+        lock_ = folder_ / (kName + ".lock");
         std::error_code ignored;
         fs::remove(lock_, ignored);
-        fs::remove(lock_.parent_path() / "target", ignored);
+        fs::remove(folder_ / "target", ignored);
     }
 
-    // Held by another process: refused with "already exists"; once that
-    // process is killed (SIGKILL, no clean-up of its own) the lock is free.
+    // Held by another process: refused with "already exists", whatever the
+    // runtime folder of either; once that process is killed (SIGKILL, no
+    // clean-up of its own) the lock is free.
     void held_by_another_process_then_killed() {
         ChildDaemon holder;
         QString error;
@@ -61,7 +66,16 @@ class TestInstanceGuard : public QObject {
                               &error),
                  qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(take_and_release().last_error, platform::error_already_exists, 30000);
-        QVERIFY(!platform::create_named_mutex(kName).handle);
+        QTemporaryDir other_runtime;
+        for (const QString& runtime : {data_.path(), other_runtime.path(), QString()}) {
+            if (runtime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+            const platform::NamedMutex refused = take_and_release();
+            QVERIFY(!refused.handle);
+            QCOMPARE(refused.last_error, platform::error_already_exists);
+        }
         // The lock is held from the moment flock locks it, while the flock
         // command itself may still be alive with the descriptor open; once the
         // shell has become sleep, flock has been reaped and only the holder
@@ -76,6 +90,34 @@ class TestInstanceGuard : public QObject {
         QCOMPARE(taken.where, lock_.string());
     }
 
+    // A data folder that is missing is made with its missing parents, each
+    // for its owner alone whatever the umask, and holds the lock.
+    void missing_data_folder_is_made_private_data() {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 077") << 077;
+    }
+    void missing_data_folder_is_made_private() {
+        QFETCH(int, mask);
+        const fs::path folder = folder_ / "made" / "tavrin V2.0.0";
+        const mode_t previous = ::umask(static_cast<mode_t>(mask));
+        const platform::NamedMutex taken = take_once(folder);
+        ::umask(previous);
+        QVERIFY2(taken.handle, taken.failure.c_str());
+        QCOMPARE(taken.where, (folder / (kName + ".lock")).string());
+        QVERIFY(fs::is_regular_file(folder / (kName + ".lock")));
+        for (const fs::path& made : {folder_ / "made", folder})
+            QCOMPARE(static_cast<int>(fs::status(made).permissions()), 0700);
+    }
+
+    // Without a data folder there is nothing to lock: refused, naming why.
+    void no_data_folder() {
+        const platform::NamedMutex refused = take_once({});
+        QVERIFY(!refused.handle);
+        QVERIFY(refused.last_error != platform::error_already_exists);
+        QVERIFY2(QString::fromStdString(refused.failure).contains("LOCALAPPDATA is not set"), refused.failure.c_str());
+    }
+
     // What stands at the lock's path or its folder, and the reason the guard gives.
     void refused_data() {
         QTest::addColumn<QString>("setup");
@@ -86,15 +128,15 @@ class TestInstanceGuard : public QObject {
                                                   << "symbolic link";
         QTest::newRow("a FIFO") << "fifo"
                                 << "not a regular file";
-        QTest::newRow("runtime folder that takes no new file") << "immutable folder"
-                                                               << "Operation not permitted";
+        QTest::newRow("data folder that takes no new file") << "immutable folder"
+                                                            << "Operation not permitted";
     }
 
     void refused() {
         QFETCH(QString, setup);
         QFETCH(QString, reason);
-        const fs::path target = fs::path(runtime_.path().toStdString()) / "target";
-        const QString folder = runtime_.path();
+        const fs::path target = folder_ / "target";
+        const QString folder = data_.path();
         if (setup == "link") {
             QFile file(QString::fromStdString(target.string()));
             QVERIFY(file.open(QIODevice::WriteOnly));

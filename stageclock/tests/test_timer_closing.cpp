@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "stageclock/tests/timer_fixture.h"
+#include "tavrin_db/tests/database_lock_holder.h"
 
 namespace {
 
@@ -146,6 +147,25 @@ class TimerClosingTest : public QObject {
         delete f.control.data();
         QVERIFY(f.records().isEmpty());
         QVERIFY(f.link.button_states.isEmpty());
+    }
+
+    // Another process holds the database's write lock for a second when the
+    // timer closes: the record waits for it and is stored.
+    void the_record_outlasts_a_lock_held_for_a_second() {
+        TimerFixture f;
+        TimerScreenOne& t = f.start(rows_of({{"A", 5}}));
+        TimerFixture::seconds(t, 30);
+        DatabaseLockHolder holder;
+        QString error;
+        QVERIFY2(holder.hold(f.db->database_path(), 1, &error), qPrintable(error));
+        QTest::failOnWarning(QRegularExpression("could not be stored"));
+        t.close_button->click();
+        QVERIFY(!t.timer_exists);
+        QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
+        const QList<AnalysisRow> records = f.records();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].title, "A");
+        QCOMPARE(records[0].time_used, 31);
     }
 
     // A store that cannot write the record: the move and the close still

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include "platform/testing/child_process.h"
 #include "tavrin_db/tavrin_db.h"
+#include "tavrin_db/tests/database_lock_holder.h"
 #include "tavrin_db/template_copy.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +169,15 @@ private slots:
     void unwritable_database_data();
     void unwritable_database();
     void half_made_database_is_not_repaired();
+    void unusable_template_data();
+    void unusable_template();
+    void folders_and_database_are_private_data();
+    void folders_and_database_are_private();
+    void leftover_copies_are_removed_data();
+    void leftover_copies_are_removed();
+    void writes_wait_for_a_lock_of_another_process_data();
+    void writes_wait_for_a_lock_of_another_process();
+    void a_lock_held_too_long_is_reported();
 };
 
 // Each case runs a few operations on a store holding events 1 A/5/x, 2 B/10/x,
@@ -458,6 +469,157 @@ void TestTavrinDb::half_made_database_is_not_repaired() {
     }
     QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\""), qPrintable(failure));
     QCOMPARE(contents(fixture.database()), half);
+}
+
+// A template that is no usable database: the failure names the template file
+// and what is wrong with it, not the per-user folder, and nothing is left there.
+void TestTavrinDb::unusable_template_data() {
+    QTest::addColumn<QString>("sql");  // run on an empty template; empty: garbage bytes
+    QTest::addColumn<QString>("wrong");
+    QTest::newRow("three settings rows") << "CREATE TABLE settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val "
+                                            "TEXT);INSERT INTO settings VALUES(1,'a','1'),(2,'b','2'),(3,'c','3');"
+                                         << "it holds 3 settings rows; the program needs 11";
+    QTest::newRow("no settings table") << "CREATE TABLE other(x);" << "no such table: settings";
+    QTest::newRow("not SQLite") << "" << "file is not a database";
+}
+
+void TestTavrinDb::unusable_template() {
+    QFETCH(QString, sql);
+    QFETCH(QString, wrong);
+    Fixture fixture(false);
+    const fs::path template_file = fs::path(fixture.program.path().toStdString()) / "tavrindb.db";
+    if (sql.isEmpty()) {
+        QFile file(QString::fromStdString(template_file.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'g'));
+    } else {
+        exec(template_file, sql);
+    }
+    const QString failure = construction_failure();
+    QCOMPARE(failure, "The template database \"" + QString::fromStdString(template_file.string()) +
+                          "\" cannot be used: " + wrong);
+    QVERIFY(no_copy_left(fixture.folder()));
+}
+
+// Whatever the umask, the folders a first start makes (the per-user folder
+// and the missing ones above it) are for their owner alone, and so is the
+// database; a folder that stood before keeps its mode.
+void TestTavrinDb::folders_and_database_are_private_data() {
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 000") << 0;
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 277") << 0277;
+}
+
+void TestTavrinDb::folders_and_database_are_private() {
+    QFETCH(int, mask);
+    Fixture fixture;
+    const fs::path root = fs::path(fixture.data.path().toStdString());
+    fs::permissions(root, fs::perms(0755));
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString((root / "made" / "also made").string()));
+    const mode_t previous = ::umask(static_cast<mode_t>(mask));
+    QString failure = construction_failure();
+    ::umask(previous);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const auto mode = [](const fs::path& path) { return static_cast<int>(fs::status(path).permissions()); };
+    QCOMPARE(mode(root), 0755);
+    const fs::path made = root / "made";
+    for (const fs::path& folder : {made, made / "also made", made / "also made" / "tavrin V2.0.0"})
+        QCOMPARE(mode(folder), 0700);
+    QCOMPARE(mode(made / "also made" / "tavrin V2.0.0" / "tavrindb.db"), 0600);
+}
+
+// What a copy killed part-way left beside the database goes at the next
+// start, at a first start and at a later one; other names stay.
+void TestTavrinDb::leftover_copies_are_removed_data() {
+    QTest::addColumn<bool>("database_present");
+    QTest::newRow("first start") << false;
+    QTest::newRow("later start") << true;
+}
+
+void TestTavrinDb::leftover_copies_are_removed() {
+    QFETCH(bool, database_present);
+    Fixture fixture;
+    if (database_present) TavrinDb first;
+    fs::create_directories(fixture.folder());
+    const fs::path folder = fixture.folder();
+    const auto make = [&folder](const char* name) {
+        QFile file(QString::fromStdString((folder / name).string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a copy");
+    };
+    for (const char* name : {"tavrindb.db.part.Ab3xZ9", "tavrindb.db.part.000000", "tavrindb.db.part.abc",
+                             "tavrindb.db.part.Ab3xZ9.keep", "notes.db.part.Ab3xZ9", "tavrindb.db.part.a-b_c."})
+        make(name);
+    fs::create_directory(folder / "tavrindb.db.part.folder");
+    fs::create_symlink(folder / "notes.db.part.Ab3xZ9", folder / "tavrindb.db.part.linked");
+
+    TavrinDb db;
+    QStringList left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left << QString::fromStdString(entry.path().filename().string());
+    left.sort();
+    QCOMPARE(left, (QStringList{"notes.db.part.Ab3xZ9", "tavrindb.db", "tavrindb.db.part.Ab3xZ9.keep",
+                                "tavrindb.db.part.a-b_c.", "tavrindb.db.part.abc", "tavrindb.db.part.folder",
+                                "tavrindb.db.part.linked"}));
+    QCOMPARE(db.view_settings().size(), 11);
+}
+
+// Writes meet a write lock that the sqlite3 shell, another process, holds for
+// a second: each waits for it and then goes through.
+void TestTavrinDb::writes_wait_for_a_lock_of_another_process_data() {
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("add") << "add" << "SELECT title, category FROM tavrin" << "A|x;B|uncategorized";
+    QTest::newRow("save_all") << "save_all" << "SELECT title, category FROM tavrin" << "A|saved";
+    QTest::newRow("add_analysis") << "add_analysis" << "SELECT date, title, time_used FROM analysis"
+                                  << "15/12/2026|A|331";
+}
+
+void TestTavrinDb::writes_wait_for_a_lock_of_another_process() {
+    QFETCH(QString, write);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    Fixture fixture;
+    TavrinDb db;
+    db.add("A", 5, "x");
+    DatabaseLockHolder holder;
+    QString error;
+    QVERIFY2(holder.hold(fixture.database(), 1, &error), qPrintable(error));
+    try {
+        if (write == "add")
+            db.add("B", 3);
+        else if (write == "save_all")
+            db.save_all("saved", {1});
+        else
+            db.add_analysis("15/12/2026", "A", 300, 331, 31);
+    } catch (const StoreError& failure) {
+        QFAIL(failure.what());
+    }
+    QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
+    QCOMPARE(query(fixture.database(), sql), expected);
+}
+
+// A lock that is not let go is reported, after the wait, as SQLite's own
+// failure naming the database; nothing is written.
+void TestTavrinDb::a_lock_held_too_long_is_reported() {
+    Fixture fixture;
+    TavrinDb db;
+    DatabaseLockHolder holder;
+    QString error;
+    QVERIFY2(holder.hold(fixture.database(), 600, &error), qPrintable(error));
+    QString failure;
+    try {
+        db.add("A", 5);
+    } catch (const StoreError& raised) {
+        failure = QString::fromUtf8(raised.what());
+    }
+    holder.end();
+    QCOMPARE(failure, "database is locked (the database \"" + QString::fromStdString(fixture.database().string()) +
+                          "\")");
+    QCOMPARE(events(db, "uncategorized"), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTavrinDb)

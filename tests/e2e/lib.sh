@@ -77,11 +77,31 @@ seed_profile() {
     sqlite3 "$folder/tavrindb.db" "$1"
 }
 
-# Starts the program from its program folder; its pid lands in $TAVRIN_PID.
+# start_tavrin [ARGUMENTS...]: starts the program from its program folder;
+# its pid lands in $TAVRIN_PID.
 start_tavrin() {
-    (cd "$TAVRIN_PROGRAM_DIR" && exec ./tavrin) >"$E2E_TMP/tavrin-$#-$RANDOM.log" 2>&1 &
+    (cd "$TAVRIN_PROGRAM_DIR" && exec ./tavrin "$@") >"$E2E_TMP/tavrin-$#-$RANDOM.log" 2>&1 &
     TAVRIN_PID=$!
     E2E_PIDS+=("$TAVRIN_PID")
+}
+
+# expect_failure FOLDER TEXT: starts the program in FOLDER, answers its "Error"
+# box, and checks that no main window was shown, the exit status is not 0 and
+# standard error names TEXT.
+expect_failure() {
+    local folder="$1" text="$2" pid box status
+    (cd "$folder" && exec ./tavrin) >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    box="$(wait_for_window "Error" 60)" || fail "no \"Error\" box ($text)"
+    [ -z "$(xdotool search --onlyvisible --name '^Tavrin$' --pid "$pid" 2>/dev/null || true)" ] ||
+        fail "a main window was shown ($text)"
+    keys_to "$(echo "$box" | head -n1)" Return
+    wait_for_exit "$pid" || fail "the program did not end after the box ($text)"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -ne 0 ] || fail "exit status 0 after a failed start ($text)"
+    grep -q -- "$text" "$E2E_TMP/err.log" || fail "standard error does not name \"$text\": $(cat "$E2E_TMP/err.log")"
 }
 
 # window_ids TITLE: the ids of the shown windows with exactly that title;

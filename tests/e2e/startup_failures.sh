@@ -6,22 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 start_xvfb
 fresh_profile
 
-# expect_failure FOLDER TEXT: starts the program in FOLDER, answers its "Error"
-# box, and checks the exit status and standard error.
-expect_failure() {
-    local folder="$1" text="$2" pid box status
-    (cd "$folder" && exec ./tavrin) >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
-    pid=$!
-    E2E_PIDS+=("$pid")
-    box="$(wait_for_window "Error" 60)" || fail "no \"Error\" box ($text)"
-    keys_to "$(echo "$box" | head -n1)" Return
-    wait_for_exit "$pid" || fail "the program did not end after the box ($text)"
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -ne 0 ] || fail "exit status 0 after a failed start ($text)"
-    grep -q "$text" "$E2E_TMP/err.log" || fail "standard error does not name \"$text\": $(cat "$E2E_TMP/err.log")"
-}
-
 # The icon missing from the program folder.
 no_icon="$E2E_TMP/no_icon"
 cp -r "$TAVRIN_PROGRAM_DIR" "$no_icon"
@@ -37,9 +21,10 @@ expect_failure "$TAVRIN_PROGRAM_DIR" "not a database"
 [ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the damaged database was changed"
 rm "$folder/tavrindb.db"
 
-# The single-instance lock cannot be taken: the start-up ends naming the lock
-# file, since the guard could no longer keep a second instance away.
-lock="$XDG_RUNTIME_DIR/NORVATH DEVELOPMENT TAVRIN APP.lock"
+# The single-instance lock, beside the data it guards, cannot be taken: the
+# start-up ends naming the lock file, since the guard could no longer keep a
+# second instance away.
+lock="$folder/NORVATH DEVELOPMENT TAVRIN APP.lock"
 echo "not a lock" >"$E2E_TMP/lock_target"
 rm -f "$lock"
 ln -s "$E2E_TMP/lock_target" "$lock"
@@ -47,11 +32,12 @@ expect_failure "$TAVRIN_PROGRAM_DIR" "lock \"$lock\": it is a symbolic link"
 [ "$(cat "$E2E_TMP/lock_target")" = "not a lock" ] || fail "the lock was written through its symbolic link"
 [ -z "$(find "$folder" -name tavrindb.db)" ] || fail "a store was made without the lock"
 rm "$lock"
-if make_immutable "$XDG_RUNTIME_DIR"; then
+if make_immutable "$folder"; then
     expect_failure "$TAVRIN_PROGRAM_DIR" "lock \"$lock\": Operation not permitted"
-    chattr -i "$XDG_RUNTIME_DIR"
+    [ -z "$(ls -A "$folder")" ] || fail "a store was made without the lock: $(ls -A "$folder")"
+    chattr -i "$folder"
 else
-    echo "startup_failures: skipped the runtime folder that takes no file: chattr +i does not work here"
+    echo "startup_failures: skipped the data folder that takes no file: chattr +i does not work here"
 fi
 
 # A per-user database that cannot be written is named and left untouched.
@@ -79,7 +65,8 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null
     mkdir "$small/tavrin V2.0.0"
     head -c 1M /dev/zero >"$small/filler" 2>/dev/null || true
     expect_failure "$TAVRIN_PROGRAM_DIR" "folder \"$small/tavrin V2.0.0\": No space left on device"
-    [ -z "$(ls -A "$small/tavrin V2.0.0")" ] || fail "the failed copy left $(ls -A "$small/tavrin V2.0.0")"
+    left="$(ls -A "$small/tavrin V2.0.0" | grep -v '^NORVATH DEVELOPMENT TAVRIN APP\.lock$' || true)"
+    [ -z "$left" ] || fail "the failed copy left $left"
     rm "$small/filler"
     start_tavrin
     wait_for_window "Tavrin" 15 >/dev/null || fail "no main window once the disk had space again"

@@ -135,7 +135,7 @@ std::string probe_mutex(DWORD expected, std::string& note) {
 }
 
 int hold_mutex() {
-    const platform::NamedMutex mutex = platform::create_named_mutex(mutex_name);
+    const platform::NamedMutex mutex = platform::create_named_mutex(mutex_name, {});
     if (!mutex.handle) return static_cast<int>(no_handle);
     if (mutex.last_error == platform::error_already_exists) return static_cast<int>(mutex.last_error);
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, ready_event);
@@ -147,7 +147,7 @@ int hold_mutex() {
 }
 
 int probe_mutex_process() {
-    const platform::NamedMutex mutex = platform::create_named_mutex(mutex_name);
+    const platform::NamedMutex mutex = platform::create_named_mutex(mutex_name, {});
     return static_cast<int>(mutex.handle ? mutex.last_error : no_handle);
 }
 
@@ -382,6 +382,26 @@ int run_checks(const std::wstring& scratch) {
          [&](std::string& note) {
              return staged_copy_reads_back(scratch + L"\\Zeitplan \u00fc \u6642", L"tavrindb \u00f6.db", 9000,
                                            nullptr, note);
+         }},
+        {"staged file: files left by a copy that never finished are removed, other names stay",
+         [&](std::string& note) {
+             const std::wstring folder = scratch + L"\\leftovers";
+             if (!CreateDirectoryW(folder.c_str(), nullptr)) return std::string("cannot make the folder");
+             const std::wstring target = folder + L"\\tavrindb \u00f6.db";
+             for (int i = 0; i < 2; ++i) {
+                 platform::FileHandle file = platform::no_file;
+                 std::filesystem::path made;
+                 if (std::string problem = platform::create_beside(target, file, made); !problem.empty())
+                     return "create: " + problem;
+                 platform::close_file(file);  // left behind, as by a process that was killed
+             }
+             if (!make_file((folder + L"\\tavrindb \u00f6.db.part.keep").c_str(), FILE_ATTRIBUTE_NORMAL))
+                 return std::string("cannot make the file to keep");
+             note = "before: " + names_in(folder);
+             platform::remove_leftovers(target);
+             const std::string left = names_in(folder);
+             note += "; after: " + left;
+             return left == utf8(L"tavrindb \u00f6.db.part.keep") ? "" : "the folder holds " + left;
          }},
         {"staged file: moving onto a missing folder fails with the reason",
          [&](std::string& note) {
