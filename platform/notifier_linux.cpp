@@ -80,7 +80,9 @@ class BusNotifier : public Notifier {
 
     ~BusNotifier() override {
         if (worker_) {
-            if (abort_pipe_[1] >= 0) (void)!::write(abort_pipe_[1], "x", 1);
+            if (abort_pipe_[1] >= 0) {
+                [[maybe_unused]] const ssize_t woken = ::write(abort_pipe_[1], "x", 1);  // ends a bus probe
+            }
             // A connection that hangs after the bus has answered is left to
             // itself; the thread is not destroyed while it runs.
             if (worker_->wait(5000)) delete worker_;

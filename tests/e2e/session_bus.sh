@@ -84,11 +84,7 @@ seed_profile "
 start_tavrin
 main="$(wait_for_window "Tavrin" 60)" || fail "timer: no main window"
 main="$(echo "$main" | head -n1)"
-locate_main_window_controls "$main"
-click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
-click_in "$main" $((bx + bw / 2)) $((by + bh / 2))
-control="$(wait_for_window "Timer" 60)" || fail "timer: no timer window after \"Run Schedule\""
-control="$(echo "$control" | head -n1)"
+control="$(run_first_event "$main")" || fail "timer: no timer window after \"Run Schedule\""
 xdotool windowfocus --sync "$main"
 
 # The first connection the socket sees is the time-up's notification.
