@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QPair>
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +16,27 @@ uint FakeNotificationService::Notify(const QString& app_name, uint replaces_id, 
                                      const QVariantMap& hints, int expire_timeout) {
     received.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
     return static_cast<uint>(received.size());
+}
+
+std::optional<QString> shown_from_markup(const QString& body) {
+    static const QList<QPair<QString, QChar>> entities = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    QString shown;
+    for (qsizetype i = 0; i < body.size();) {
+        const QChar c = body[i];
+        if (c == '<' || c == '>') return std::nullopt;
+        if (c != '&') {
+            shown += c;
+            ++i;
+            continue;
+        }
+        const auto known = std::find_if(entities.begin(), entities.end(),
+                                        [&](const auto& e) { return body.mid(i).startsWith(e.first); });
+        if (known == entities.end()) return std::nullopt;
+        shown += known->second;
+        i += known->first.size();
+    }
+    return shown;
 }
 
 bool PrivateNotificationBus::start(QString* error) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 #include "platform/testing/child_process.h"
 
@@ -27,12 +28,20 @@ class FakeNotificationService : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
   public:
     QList<ReceivedNotification> received;
+    QStringList capabilities{"body"};  // what GetCapabilities reports
 
   public slots:
+    QStringList GetCapabilities() const { return capabilities; }
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints,
                 int expire_timeout);
 };
+
+// The text a notification service that reads markup shows for `body`: the
+// entities that every such service knows (&amp; &lt; &gt; &quot; &apos;)
+// read back; nothing when the body holds a tag, another entity or a bare "<",
+// ">" or "&", which services show or refuse each in their own way.
+std::optional<QString> shown_from_markup(const QString& body);
 
 class PrivateNotificationBus {
   public:

@@ -23,6 +23,8 @@ class NotifierTest : public QObject {
     void cleanupTestCase();
     void every_field_reaches_the_service_data();
     void every_field_reaches_the_service();
+    void the_text_as_shown_data();
+    void the_text_as_shown();
     void without_a_bus_nothing_is_sent_and_nothing_fails();
 
   private:
@@ -66,10 +68,9 @@ void NotifierTest::every_field_reaches_the_service_data() {
     QTest::newRow("impromptu timer, service's own display time")
         << "Event Time Up"
         << "logo.ico" << std::optional<int>() << "Event Time Up" << here + "/logo.ico" << -1;
-    QTest::newRow("markup characters are text")
+    QTest::newRow("markup characters, to a service without markup")
         << "For: Q&A <B> \"Live\" 'N'"
-        << "./logo.ico" << std::optional<int>(10) << "For: Q&amp;A &lt;B&gt; &quot;Live&quot; &#39;N&#39;"
-        << here + "/logo.ico" << 10000;
+        << "./logo.ico" << std::optional<int>(10) << "For: Q&A <B> \"Live\" 'N'" << here + "/logo.ico" << 10000;
     QTest::newRow("absolute icon") << "For: X"
                                    << "/usr/share/tavrin/logo.ico" << std::optional<int>(1) << "For: X"
                                    << "/usr/share/tavrin/logo.ico" << 1000;
@@ -85,6 +86,7 @@ void NotifierTest::every_field_reaches_the_service() {
     QFETCH(int, expire_timeout);
 
     service_.received.clear();
+    service_.capabilities = QStringList{"body"};
     Notifier::instance().notify({"Time Up & <more>", message, "Tavrin", icon, "Tavrin Time Up", timeout_s});
     QTRY_COMPARE_WITH_TIMEOUT(service_.received.size(), 1, 10000);
 
@@ -97,6 +99,41 @@ void NotifierTest::every_field_reaches_the_service() {
     QVERIFY(got.actions.isEmpty());
     QVERIFY(got.hints.isEmpty());
     QCOMPARE(got.expire_timeout, expire_timeout);
+}
+
+// Each message reads the same on a service with and without markup: the body is
+// escaped exactly when the service says it reads markup.
+void NotifierTest::the_text_as_shown_data() {
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("message");
+
+    const QList<QPair<const char*, QStringList>> services = {
+        {"no capabilities", {}},
+        {"body only", {"body", "actions"}},
+        {"body-markup", {"body", "body-markup", "body-hyperlinks"}},
+    };
+    for (const auto& [name, capabilities] : services)
+        for (const QString message : {"For: Q&A", "For: <B>X</B> & Co", "For: John'S \"Talk\""})
+            QTest::addRow("%s: %s", name, qPrintable(message)) << capabilities << message;
+}
+
+void NotifierTest::the_text_as_shown() {
+    if (child()) QSKIP("runs in the test's own process");
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, message);
+
+    service_.received.clear();
+    service_.capabilities = capabilities;
+    Notifier::instance().notify({"Time Up", message, "Tavrin", "logo.ico", "Tavrin Time Up", 10});
+    QTRY_COMPARE_WITH_TIMEOUT(service_.received.size(), 1, 10000);
+    const QString body = service_.received.first().body;
+    if (capabilities.contains("body-markup")) {
+        const std::optional<QString> shown = shown_from_markup(body);
+        QVERIFY2(shown, qPrintable("not markup that every service reads: " + body));
+        QCOMPARE(*shown, message);
+    } else {
+        QCOMPARE(body, message);
+    }
 }
 
 void NotifierTest::without_a_bus_nothing_is_sent_and_nothing_fails() {

@@ -35,7 +35,7 @@ class TimerNotificationTest : public QObject {
         const ReceivedNotification& got = bus_.service.received.first();
         QCOMPARE(got.app_name, "Tavrin");
         QCOMPARE(got.summary, "Time Up");
-        QCOMPARE(got.body, "For: Q&amp;A &lt;Live&gt;");
+        QCOMPARE(got.body, "For: Q&A <Live>");  // the service reads no markup
         QCOMPARE(got.app_icon, QDir::current().absoluteFilePath("logo.ico"));
         QCOMPARE(got.expire_timeout, 10000);
         QVERIFY(got.actions.isEmpty());

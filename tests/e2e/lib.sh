@@ -275,3 +275,12 @@ make_immutable() {
     chattr +i "$1" 2>/dev/null || return 1
     undo_at_exit chattr -i "$1"
 }
+
+# run_first_event MAIN: selects the first row of the main window MAIN and
+# presses "Run Schedule"; prints the id of the timer's first window.
+run_first_event() {
+    locate_main_window_controls "$1"
+    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4))
+    click_in "$1" $((bx + bw / 2)) $((by + bh / 2))
+    wait_for_window "Timer" 60 | head -n1
+}

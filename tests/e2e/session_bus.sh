@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real program with a session bus that misbehaves: a socket of the check's
+# own that accepts connections and never answers, and a real bus daemon
+# stopped with SIGSTOP. Each start still gives the main window; a timer run on
+# the silent socket reaches its time-up, tries the notification (the socket
+# sees the connection) and goes on ticking.
+# labels: real-service
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+command -v python3 >/dev/null || skip "python3 is not installed (it plays the silent bus)"
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+
+start_xvfb
+
+# silent_bus DIR: a socket DIR/bus that accepts and never answers; each
+# connection it accepts adds a line to DIR/accepted.
+silent_bus() {
+    python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(64)
+held = []
+while True:
+    held.append(s.accept())
+    with open(sys.argv[2], "a") as log:
+        log.write("accepted\n")
+' "$1/bus" "$1/accepted" &
+    E2E_PIDS+=($!)
+    poll 30 test -S "$1/bus" >/dev/null || fail "the silent bus socket did not appear"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
+}
+
+# stopped_bus DIR: a real session bus daemon, stopped (continued at the end,
+# so that it can be ended).
+stopped_bus() {
+    local address=""
+    dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    undo_at_exit kill -CONT "$pid"
+    poll 30 test -s "$1/address" >/dev/null || skip "no session bus daemon could be started: $(cat "$1/daemon.log")"
+    address="$(head -n1 "$1/address")"
+    kill -STOP "$pid"
+    export DBUS_SESSION_BUS_ADDRESS="$address"
+}
+
+# profile NAME: a data root and runtime folder of the case's own.
+profile() {
+    fresh_profile
+    export LOCALAPPDATA="$E2E_TMP/$1/appdata" XDG_RUNTIME_DIR="$E2E_TMP/$1/runtime"
+    mkdir -p "$LOCALAPPDATA" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Start-up: case | how the bus misbehaves.
+while IFS='|' read -r name bus; do
+    mkdir -p "$E2E_TMP/$name"
+    profile "$name"
+    "$bus" "$E2E_TMP/$name"
+    start_tavrin
+    main="$(wait_for_window "Tavrin" 60)" || fail "$name: no main window (the start-up waits on the bus)"
+    kill "$TAVRIN_PID"
+    wait "$TAVRIN_PID" 2>/dev/null || true
+    echo "$name: main window"
+done <<'CASES'
+silent-socket|silent_bus
+stopped-daemon|stopped_bus
+CASES
+
+# A timer run on the silent socket: a one-minute event with the main window in
+# front, so that its time-up sends a notification.
+mkdir -p "$E2E_TMP/timer"
+profile timer
+silent_bus "$E2E_TMP/timer"
+seed_profile "
+    INSERT INTO tavrin(title, time) VALUES ('Q&A', 1);
+    UPDATE settings SET settings_val = 'disable' WHERE settings = 'extend_screen';
+    UPDATE settings SET settings_val = 'No' WHERE settings = 'flash_time_up';"
+start_tavrin
+main="$(wait_for_window "Tavrin" 60)" || fail "timer: no main window"
+main="$(echo "$main" | head -n1)"
+control="$(run_first_event "$main")" || fail "timer: no timer window after \"Run Schedule\""
+xdotool windowfocus --sync "$main"
+
+# The first connection the socket sees is the time-up's notification.
+[ ! -s "$E2E_TMP/timer/accepted" ] || fail "timer: the bus was used before the time-up"
+poll 180 test -s "$E2E_TMP/timer/accepted" >/dev/null || fail "timer: no notification was tried at the time-up"
+
+# The clock goes on: the control window's picture changes, again and again.
+last="$(window_checksum "$control" "$E2E_TMP/timer/shot.png")"
+changed() {
+    local now
+    now="$(window_checksum "$control" "$E2E_TMP/timer/shot.png")"
+    [ "$now" != "$last" ] && last="$now"
+}
+for tick in 1 2 3 4 5; do
+    poll 30 changed >/dev/null || fail "timer: the clock stopped after the time-up's notification (change $tick)"
+done
+kill -0 "$TAVRIN_PID" || fail "timer: the program ended"
+echo "timer: time-up reached, notification tried, clock ticking"
