@@ -6,7 +6,8 @@ TAVRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages needed to build and run the program.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
                 libsqlite3-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
-# Further packages the tests need: a display server, a bus, a sound server, the
+# Further packages the tests need: a display server, a bus and a notification
+# server, a sound server, python3 for the silent bus, the
 # tools that look at what the program did, and the cross compiler and Wine that
 # build and run the Windows side of the platform layer.
 TEST_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon pulseaudio pulseaudio-utils sox sqlite3
