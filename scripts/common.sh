@@ -9,7 +9,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev
 # Further packages the tests need: a display server, a bus, a sound server, the
 # tools that look at what the program did, and the cross compiler and Wine that
 # build and run the Windows side of the platform layer.
-TEST_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon pulseaudio pulseaudio-utils sox sqlite3
+TEST_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon pulseaudio pulseaudio-utils sox sqlite3 strace
                mingw-w64 g++-mingw-w64-x86-64 wine wine64)
 
 ensure_packages() {
