@@ -1,5 +1,7 @@
 #include "platform/testing/scripted_prompter.h"
 
+#include <QtTest>
+
 ScriptedPrompter::ScriptedPrompter() { Prompter::set_instance(this); }
 
 ScriptedPrompter::~ScriptedPrompter() { Prompter::set_instance(nullptr); }
@@ -12,6 +14,12 @@ bool ScriptedPrompter::ask_yes_no(QWidget*, const QString& title, const QString&
     records.append({"question", title, text});
     if (answers.isEmpty()) {
         ++unanswered;
+        const QByteArray message =
+            QStringLiteral("an unexpected question, with no answer scripted: \"%1\": %2").arg(title, text).toUtf8();
+        if (QTest::currentTestFunction())
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        else
+            qWarning("%s", message.constData());
         return false;
     }
     return answers.takeFirst();

@@ -1,4 +1,5 @@
-// A prompter for tests: records every box and answers questions from a script.
+// A prompter for tests: records every box and answers questions from a script;
+// a question the script did not expect fails the running test.
 #pragma once
 
 #include <QList>
@@ -22,7 +23,8 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
 
     // Answers for the next questions, first to last. A question with no answer
-    // left is answered No and counted in `unanswered`.
+    // left fails the test that asked it, naming the question; it is answered
+    // No and counted in `unanswered`.
     void answer(std::initializer_list<bool> answers);
 
     QList<PromptRecord> records;

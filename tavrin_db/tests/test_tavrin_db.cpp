@@ -262,21 +262,27 @@ void TestTavrinDb::constructor_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<int>("settings_rows");  // after a successful start
+    QTest::addColumn<QString>("failure");     // what a failed start says; FOLDER is the per-user folder
 
-    QTest::newRow("fresh start copies the template") << "nothing" << true << 11;
-    QTest::newRow("later start keeps the data") << "earlier run" << true << 12;
-    QTest::newRow("folder at the database path") << "folder at database" << false << 0;
-    QTest::newRow("file at the per-user folder path") << "file at folder" << false << 0;
-    QTest::newRow("zero-byte file is an empty database") << "zero bytes" << true << 0;
-    QTest::newRow("file that is not SQLite") << "not sqlite" << false << 0;
-    QTest::newRow("missing template") << "no template" << false << 0;
-    QTest::newRow("relative LOCALAPPDATA is not used") << "relative root" << true << 11;
+    const QString not_copied = "Cannot copy the template database into the folder \"FOLDER\": ";
+    QTest::newRow("fresh start copies the template") << "nothing" << true << 11 << "";
+    QTest::newRow("later start keeps the data") << "earlier run" << true << 12 << "";
+    // The rename onto a folder that holds a file fails for real.
+    QTest::newRow("folder at the database path")
+        << "folder at database" << false << 0 << not_copied + "Is a directory";
+    QTest::newRow("file at the per-user folder path")
+        << "file at folder" << false << 0 << not_copied + "Not a directory";
+    QTest::newRow("zero-byte file is an empty database") << "zero bytes" << true << 0 << "";
+    QTest::newRow("file that is not SQLite") << "not sqlite" << false << 0 << "file is not a database";
+    QTest::newRow("missing template") << "no template" << false << 0 << "is missing from the program folder";
+    QTest::newRow("relative LOCALAPPDATA is not used") << "relative root" << true << 11 << "";
 }
 
 void TestTavrinDb::constructor() {
     QFETCH(QString, before);
     QFETCH(bool, succeeds);
     QFETCH(int, settings_rows);
+    QFETCH(QString, failure);
     Fixture fixture(before != "no template");
     const fs::path folder = fixture.folder();
     const QByteArray garbage(4096, 'g');
@@ -287,6 +293,9 @@ void TestTavrinDb::constructor() {
         }
     } else if (before == "folder at database") {
         fs::create_directories(fixture.database());
+        QFile inside(QString::fromStdString((fixture.database() / "kept").string()));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.write(garbage);
     } else if (before == "file at folder") {
         QFile file(QString::fromStdString(folder.string()));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -303,15 +312,18 @@ void TestTavrinDb::constructor() {
     }
 
     std::unique_ptr<TavrinDb> db;
-    QString failure;
+    QString said;
     try {
         db = std::make_unique<TavrinDb>();
     } catch (const StoreError& error) {
-        failure = QString::fromUtf8(error.what());
+        said = QString::fromUtf8(error.what());
     }
-    QCOMPARE(db != nullptr, succeeds);
+    QVERIFY2((db != nullptr) == succeeds, qPrintable(said));
     if (!succeeds) {
-        QVERIFY(!failure.isEmpty());
+        failure.replace("FOLDER", QString::fromStdString(folder.string()));
+        QVERIFY2(said.contains(failure), qPrintable(said));
+        if (before == "folder at database")
+            QCOMPARE(contents(fixture.database() / "kept"), garbage);  // the folder is left as it was
         if (before == "file at folder" || before == "not sqlite") {
             const fs::path kept = before == "file at folder" ? folder : fixture.database();
             QFile file(QString::fromStdString(kept.string()));

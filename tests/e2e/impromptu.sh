@@ -30,9 +30,20 @@ wait_for_window "Impromptu" >/dev/null || fail "\"Impromptu\" opened no window"
 wait_for_clock_windows "Impromptu"
 
 zero="$(steady_checksum "$control" "$E2E_TMP/zero.png")" || fail "the control window never held still"
+# The picture of 03:00 to compare with, reached another way: Up four times
+# and Down once. Delete then sets the clock back to 00:00.
+keys_to "$control" Up Up Up Up Down
+poll 30 changed_from "$zero" reference || fail "Up changed nothing on the clock"
+reference="$(steady_checksum "$control" "$E2E_TMP/reference.png")" || fail "the clock never held still after Up"
+keys_to "$control" Delete
+poll 30 changed_from "$reference" reset || fail "Delete did not set the clock back"
+[ "$(steady_checksum "$control" "$E2E_TMP/reset.png")" = "$zero" ] || fail "Delete did not set the clock back to 00:00"
+
 keys_to "$control" Up Up Up
 poll 30 changed_from "$zero" three || fail "Up changed nothing on the clock"
 three="$(steady_checksum "$control" "$E2E_TMP/three.png")" || fail "the clock never held still after Up"
+[ "$three" = "$reference" ] ||
+    fail "Up three times does not show 03:00: the clock differs from its picture after Up four times and Down once"
 
 # The moment the countdown starts is caught by pausing it at once: both
 # presses are queued before the first tick is due, so that tick finds the

@@ -362,12 +362,18 @@ int run_checks(const std::wstring& scratch) {
              note = std::string("PlaySoundW answered ") + (answered ? "TRUE" : "FALSE");
              return answered ? std::string() : std::string("expected TRUE");
          }},
-        {"sound: a missing file (the answer is ignored by the player)",
+        // The player ignores the answer for a missing file, and Wine answers
+        // TRUE before it looks for the file: that answer is only logged. What
+        // can fail is the call itself and the sound after it.
+        {"sound: a missing file is started without harm, and a WAV after it starts",
          [&](std::string& note) {
-             const bool answered = win32::play_sound_file(L"sound_files\\missing.wav");
-             note = std::string("PlaySoundW answered ") + (answered ? "TRUE" : "FALSE");
-             win32::stop_sound();
-             return std::string();
+             const bool missing = win32::play_sound_file(L"sound_files\\missing.wav");
+             const bool next = win32::play_sound_file(L"sound_files\\tick_tock.wav");
+             const bool stopped = win32::stop_sound();
+             note = std::string("PlaySoundW answered ") + (missing ? "TRUE" : "FALSE") + " for the missing file, " +
+                    (next ? "TRUE" : "FALSE") + " for the WAV after it and " + (stopped ? "TRUE" : "FALSE") +
+                    " for the stop";
+             return next && stopped ? std::string() : std::string("expected TRUE for the WAV and the stop");
          }},
 
         {"staged file: written, flushed and moved into place reads back byte-identical",
