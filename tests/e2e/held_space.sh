@@ -20,18 +20,37 @@ locate_main_window_controls "$main"
 # glyphs PICTURE: one line per digit of the clock, left to right: the digit's
 # shape (the white parts smaller than a third of the picture each way, which
 # leaves out its bright edges, and at least half as high as the highest, which
-# leaves out the colon) scaled to 16 x 24 and written as 384 figures 0 and 1.
+# leaves out the colon) sampled on 16 x 24 points and written as 384 figures 0
+# and 1. The picture is taken at a quarter of its size.
 glyphs() {
-    local bin="$E2E_TMP/bin.png" maxh size
-    convert "$1" -colorspace gray -resize 25% -threshold 50% "$bin"
-    size="$(identify -format '%w %h' "$bin")"
-    white_blobs "$bin" | awk -v w="${size% *}" -v h="${size#* }" '$1 * 3 < w && $2 * 3 < h' >"$E2E_TMP/parts"
-    maxh="$(awk '$2 > m { m = $2 } END { print m + 0 }' "$E2E_TMP/parts")"
-    awk -v m="$maxh" '$2 * 2 > m' "$E2E_TMP/parts" | sort -k3,3n | while read -r w h x y; do
-        convert "$bin" -crop "${w}x${h}+${x}+${y}" +repage -resize '16x24!' -threshold 50% -compress none pbm:- |
-            tail -n +3 | tr -d ' \n'
-        echo
-    done
+    local bin="$E2E_TMP/bin.pbm"
+    convert "$1" -colorspace gray -resize 25% -threshold 50% -compress none -write "pbm:$bin" \
+        -define connected-components:verbose=true -connected-components 4 null: |
+        awk '$NF ~ /gray\(255\)|white|#FFFFFF/ { split($2, g, /[x+]/); print g[1], g[2], g[3], g[4] }' \
+            >"$E2E_TMP/parts"
+    awk -v parts="$E2E_TMP/parts" '
+        NR == 1 { next }
+        NR == 2 { w = $1; h = $2; next }
+        { for (i = 1; i <= NF; i++) pix[n++] = $i }
+        END {
+            while ((getline line < parts) > 0) {
+                split(line, p, " ")
+                if (p[1] * 3 >= w || p[2] * 3 >= h) continue
+                k++; pw[k] = p[1]; ph[k] = p[2]; px[k] = p[3]; py[k] = p[4]
+                if (p[2] > top) top = p[2]
+            }
+            for (a = 1; a <= k; a++) for (b = a + 1; b <= k; b++) if (px[b] < px[a]) {
+                t = px[a]; px[a] = px[b]; px[b] = t; t = py[a]; py[a] = py[b]; py[b] = t
+                t = pw[a]; pw[a] = pw[b]; pw[b] = t; t = ph[a]; ph[a] = ph[b]; ph[b] = t
+            }
+            for (a = 1; a <= k; a++) {
+                if (ph[a] * 2 <= top) continue
+                out = ""
+                for (j = 0; j < 24; j++) for (i = 0; i < 16; i++)
+                    out = out pix[(py[a] + int((j + 0.5) * ph[a] / 24)) * w + px[a] + int((i + 0.5) * pw[a] / 16)]
+                print out
+            }
+        }' "$bin"
 }
 
 # read_clock PICTURE: the clock as MM:SS, each digit the reference digit of

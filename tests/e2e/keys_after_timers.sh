@@ -32,12 +32,12 @@ no_box() {
 }
 
 # keys_settle: Ctrl+S, a key of the whole main window, opens "Save Schedule"
-# once every key before it has been handled (it cannot while a box is open);
-# Escape closes it again without storing.
+# once every key before it has been handled, and cannot while a box is open;
+# Escape closes it again without storing, and the focus goes back where it was.
 keys_settle() {
     keys_to "$main" ctrl+s
     save="$(wait_for_window "Save Schedule" 60 | head -n1)" ||
-        fail "$case: the main window did not take Ctrl+S after the keys (open box: $(no_box || true))"
+        fail "$case: the main window did not take Ctrl+S after $key (open box: $(no_box || true))"
     keys_to "$save" Escape
     wait_for_no_window "Save Schedule" || fail "$case: Escape left the Save Schedule window open"
 }
@@ -61,8 +61,12 @@ while IFS='|' read -r case start closed; do
     fi
     # Whatever the timer wrote when it closed is the starting point.
     cp "$db" "$E2E_TMP/before.db"
-    keys_to "$main" space space Return
-    keys_settle
+    # Each key is followed by a check that it opened no box (a second space
+    # would answer a box the first one opened).
+    for key in space space Return; do
+        keys_to "$main" "$key"
+        keys_settle
+    done
     boxes="$(no_box)" && boxes=none
     cmp -s "$db" "$E2E_TMP/before.db" && store=same || store=changed
     printf '%-36s %-8s %s\n' "$case" "$store" "$boxes"

@@ -15,11 +15,19 @@ main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did no
 locate_main_window_controls "$main"
 
 # row_pixels: a checksum of the pixels of the second row (position 1) once the
-# window holds still.
+# window holds still; the row's picture is kept in $E2E_TMP/row.png.
 row_pixels() {
     steady_checksum "$main" "$E2E_TMP/main.png" >/dev/null || fail "the main window never held still"
-    convert "$E2E_TMP/main.png" -crop "${row_w}x${row_h}+${row_x}+$((row_y + row_h))" +repage rgb:- | md5sum |
-        cut -d' ' -f1
+    convert "$E2E_TMP/main.png" -crop "${row_w}x${row_h}+${row_x}+$((row_y + row_h))" +repage "$E2E_TMP/row.png"
+    convert "$E2E_TMP/row.png" rgb:- | md5sum | cut -d' ' -f1
+}
+
+# highlighted: the row's picture differs from the plain row in most of its
+# pixels (a frame of the current row alone changes only a few).
+highlighted() {
+    local differ
+    differ="$(compare -metric AE "$E2E_TMP/row.png" "$E2E_TMP/plain_row.png" null: 2>&1 || true)"
+    [ "${differ%%[!0-9]*}" -gt $((row_w * row_h / 2)) ]
 }
 
 # row_is REFERENCE STEP: prints the line of STEP in the table; fails unless the
@@ -33,10 +41,11 @@ row_is() {
 }
 
 plain="$(row_pixels)"
+cp "$E2E_TMP/row.png" "$E2E_TMP/plain_row.png"
 click_in "$main" $((row_x + row_w / 2)) $((row_y + row_h + row_h / 2))
 # The list has the focus now, which frames the current row as well.
 chosen="$(row_pixels)"
-[ "$chosen" != "$plain" ] || fail "the clicked row is not highlighted"
+highlighted || fail "the clicked row is not highlighted"
 printf '%-44s %s\n' step "row pixels"
 click_in "$main" $((row_x + row_w / 2)) $((row_y + 7 * row_h))
 row_is "$chosen" "click on the empty list"
@@ -44,7 +53,7 @@ row_is "$chosen" "click on the empty list"
 # From the list back to the title entry: the highlight without the frame.
 keys_to "$main" shift+Tab shift+Tab
 away="$(row_pixels)"
-[ "$away" != "$plain" ] || fail "the chosen row is not highlighted once the list has lost the focus"
+highlighted || fail "the chosen row is not highlighted once the list has lost the focus"
 # An event typed in and added; the focus is back in the title entry.
 xdotool type --delay 30 "added"
 xdotool key Tab
