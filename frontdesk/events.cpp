@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "frontdesk/entry_limit.h"
+#include "frontdesk/focus_row_list.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
@@ -114,6 +115,7 @@ void TavrinWindow::view_events() {
             selected_row_ =
                 EventListRow{listed - events_from_db_.cbegin(), listed->id, listed->title, listed->time};
     }
+    show_selected_row();
     title_entry_->setFocus();
 }
 
@@ -137,10 +139,12 @@ bool TavrinWindow::get_selected_row() {
     const QTreeWidgetItem* current = event_list_->currentItem();
     if (!current) {
         selected_row_.reset();  // a release that finds no current row leaves db_id_ as it was
+        show_selected_row();
         return false;
     }
     selected_row_ = row_values(current);
     db_id_ = selected_row_->db_id;
+    show_selected_row();
     return true;
 }
 
@@ -190,6 +194,11 @@ bool TavrinWindow::check_entry_empty() const {
 void TavrinWindow::drop_selection() {
     selected_row_.reset();
     db_id_ = 0;
+    show_selected_row();
+}
+
+void TavrinWindow::show_selected_row() {
+    frontdesk::show_chosen_row(event_list_, selected_row_ ? std::optional(selected_row_->sn) : std::nullopt);
 }
 
 EventListRow TavrinWindow::row_values(const QTreeWidgetItem* item) {

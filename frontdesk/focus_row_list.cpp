@@ -16,6 +16,19 @@ FocusRowList::FocusRowList(QWidget* parent) : QTreeWidget(parent) {
     header()->viewport()->installEventFilter(this);
 }
 
+QItemSelectionModel::SelectionFlags FocusRowList::selectionCommand(const QModelIndex&, const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void FocusRowList::mousePressEvent(QMouseEvent* event) {
+    // The keyboard focus comes with the press all the same.
+    if (!itemAt(event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
 void FocusRowList::focusInEvent(QFocusEvent* event) {
     const bool had_current = currentIndex().isValid();
     QTreeWidget::focusInEvent(event);
@@ -39,6 +52,16 @@ bool FocusRowList::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && on_release)
         on_release();
     return QTreeWidget::eventFilter(watched, event);
+}
+
+void show_chosen_row(QTreeWidget* list, std::optional<qint64> position) {
+    QTreeWidgetItem* item = position && *position >= 0 && *position < list->topLevelItemCount()
+                                ? list->topLevelItem(static_cast<int>(*position))
+                                : nullptr;
+    if (item)
+        list->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        list->clearSelection();
 }
 
 }  // namespace frontdesk

@@ -2,11 +2,14 @@
 // a press of mouse button 1 on a row or a move with the arrow keys makes a row
 // current, gaining the keyboard focus does not (a plain view would make its
 // first row current then, and a release would record a row nobody chose).
-// Rebuilding the list leaves it with no current row.
+// A press on the empty part changes nothing. The highlight is the owner's: the
+// list never highlights a row itself, the owner shows its chosen row with
+// show_chosen_row().
 #pragma once
 
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 
 namespace frontdesk {
 
@@ -21,10 +24,18 @@ class FocusRowList : public QTreeWidget {
     std::function<void(int y)> on_double_click;
 
   protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Highlights the row at `position` of `list` (from 0) and makes it current; with
+// no position, or one the list does not have, no row is highlighted and the
+// current row stays.
+void show_chosen_row(QTreeWidget* list, std::optional<qint64> position);
 
 }  // namespace frontdesk

@@ -51,18 +51,35 @@ class CloseBox final : public QObject {
     std::function<void()> handler_;
 };
 
-// The font list: every key press runs the first-letter jump. A key that types
-// a visible character goes no further, since the list's own keyboard search
-// would choose a font as if the operator had picked it; the other keys (the
-// arrows, Space, Escape) keep their usual meaning.
-class FontList final : public QComboBox {
+// A read-only drop-down list whose setting changes only when a value is
+// chosen from the opened list. Closed, the keys that would step through the
+// values (the arrows, Page Up and Down, Home, End) open it instead, and a key
+// that types a visible character goes no further than `on_text` (the font
+// list's first-letter jump), since the list's own keyboard search would
+// choose a value as if the operator had picked it. The other keys (Space,
+// Escape, Tab) keep their usual meaning; the mouse wheel still steps.
+class ChoiceList final : public QComboBox {
   public:
-    FontList(SettingsWindow* owner, QWidget* parent) : QComboBox(parent), owner_(owner) {}
+    ChoiceList(QWidget* parent, std::function<void(const QString&)> on_text)
+        : QComboBox(parent), on_text_(std::move(on_text)) {}
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
         const QString text = event->text();
-        owner_->find_in_font(text);
+        if (on_text_) on_text_(text);
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                event->accept();
+                showPopup();
+                return;
+            default:
+                break;
+        }
         if (!text.isEmpty() && text.at(0).isPrint() && text != QLatin1String(" ")) {
             event->accept();
             return;
@@ -71,7 +88,7 @@ class FontList final : public QComboBox {
     }
 
   private:
-    SettingsWindow* owner_;
+    std::function<void(const QString&)> on_text_;
 };
 
 // The grid of the window. Each cell holds its widget padded by padx and pady
@@ -210,8 +227,10 @@ void SettingsWindow::tavrin_settings() {
 
     const auto build_list = [this, window, &grid](const SettingsList& list) {
         grid.label(list.label, list.row);
-        QComboBox* box = list.box == &SettingsWindow::font_options_box_ ? new FontList(this, window)
-                                                                        : new QComboBox(window);
+        std::function<void(const QString&)> on_text;
+        if (list.box == &SettingsWindow::font_options_box_)
+            on_text = [this](const QString& text) { find_in_font(text); };
+        QComboBox* box = new ChoiceList(window, std::move(on_text));
         this->*list.box = box;
         box->setObjectName(QString::fromLatin1(list.name));
         box->setFixedWidth(twenty_characters_wide(box));

@@ -71,6 +71,9 @@ QPushButton* side_button(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(text);
     button->setAutoDefault(false);
+    // Reached by Tab, where its focus shows, never by a click: Space and Return
+    // then go on acting where the operator was.
+    button->setFocusPolicy(Qt::TabFocus);
     // A themed button 12 characters wide.
     button->setFixedWidth(frontdesk::width_in_characters(button, 12, 16));
     return button;
@@ -229,6 +232,10 @@ void TavrinWindow::guarded(const std::function<void()>& body) {
 
 void TavrinWindow::run_button_state(const QString& button_state) {
     const bool enabled = button_state != "disabled";
+    // A greyed button that holds the focus would pass it on to the next one in
+    // the chain ("Delete Event"); the focus goes to the title entry instead.
+    const QWidget* focus = window1_->focusWidget();
+    if (!enabled && (focus == start_button_ || focus == impromptu_button_)) title_entry_->setFocus();
     start_button_->setEnabled(enabled);
     impromptu_button_->setEnabled(enabled);
 }

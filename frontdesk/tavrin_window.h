@@ -129,7 +129,7 @@ class TavrinWindow : public MainWindowLink {
     void set_time_lenght();
     static bool time_validate(const QString& inp);
 
-    // Forgets the recorded selection. Deleting the selected event, emptying the
+    // Forgets the recorded selection and its highlight. Deleting the selected event, emptying the
     // list and showing another schedule call it; every other rebuild keeps the
     // selection only while its event is still listed.
     void drop_selection();
@@ -189,6 +189,10 @@ class TavrinWindow : public MainWindowLink {
     QDialog* make_dialog(const QString& title, int width, int height);
 
   private:
+    // Highlights the recorded selection in the list, or no row without one:
+    // the row the buttons act on is always the one shown.
+    void show_selected_row();
+
     RootWindow* window1_ = nullptr;
     TavrinDb* tavrindb_ = nullptr;  // the store, handed over by the start-up
     std::optional<EventListRow> selected_row_;

@@ -7,9 +7,15 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/key_repeat.h"
+
 namespace timerkit {
 
-TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) { setFocusPolicy(Qt::StrongFocus); }
+TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) {
+    setFocusPolicy(Qt::StrongFocus);
+    // A held key then comes as presses alone until its one release.
+    platform::make_key_repeat_detectable();
+}
 
 int TimerWindow::bind(int key, std::function<void()> handler, bool repeats) {
     const int id = next_id_++;
@@ -31,10 +37,23 @@ void TimerWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (event->isAutoRepeat() && !found->repeats) return;
+    const bool repeated = event->isAutoRepeat() || held_.contains(event->key());
+    held_.insert(event->key());
+    if (repeated && !found->repeats) return;
     // A copy: the handler may rebind or unbind its own key.
     const std::function<void()> handler = found->handler;
     run_handler(handler);
+}
+
+void TimerWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) held_.remove(event->key());
+    QWidget::keyReleaseEvent(event);
+}
+
+void TimerWindow::focusOutEvent(QFocusEvent* event) {
+    // The releases go elsewhere now.
+    held_.clear();
+    QWidget::focusOutEvent(event);
 }
 
 void TimerWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -16,7 +17,9 @@ class TimerWindow : public QWidget {
 
     // Binds `key` (a Qt::Key, whatever modifiers are held) to `handler`,
     // replacing the key's earlier binding; returns the new binding's id. With
-    // `repeats` false, the presses that a held-down key repeats do nothing.
+    // `repeats` false, the presses that a held-down key repeats do nothing: a
+    // press of a key that is down already (no release since its last press)
+    // is a repeat, however late it arrives.
     int bind(int key, std::function<void()> handler, bool repeats = true);
     // Removes the binding of `key` if it is still the one with that id.
     void unbind(int key, int id);
@@ -28,6 +31,8 @@ class TimerWindow : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -37,6 +42,7 @@ class TimerWindow : public QWidget {
         bool repeats;
     };
     QHash<int, Binding> bindings_;
+    QSet<int> held_;  // the keys pressed in this window and not yet released
     int next_id_ = 1;
 };
 

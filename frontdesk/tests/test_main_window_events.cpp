@@ -257,7 +257,8 @@ class TestMainWindowEvents : public QObject {
     }
 
     // The recorded selection never outlives its event, and otherwise follows it
-    // through a rebuild with its new place and values.
+    // through a rebuild with its new place and values; the highlighted row is
+    // always the recorded one, and none is highlighted without one.
     void recorded_selection_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("selected");  // "sn id title minutes", or empty for none
@@ -274,7 +275,12 @@ class TestMainWindowEvents : public QObject {
         QTest::newRow("its event gone from the store") << "click 1, store delete 2, add"
                                                        << "";
         QTest::newRow("release below the rows after a rebuild") << "click 1, add, click below"
-                                                                << "";
+                                                                << "1 2 SERMON 45";
+        QTest::newRow("release below the rows after a rebuild that dropped it")
+            << "click 1, store delete 2, add, click below"
+            << "";
+        QTest::newRow("release below the rows after a delete") << "click 1, delete, click below"
+                                                               << "";
         QTest::newRow("release below the rows keeps the current row") << "click 1, click below"
                                                                       << "1 2 SERMON 45";
         QTest::newRow("keyboard focus makes no row current") << "tab focus, click below"
@@ -286,7 +292,7 @@ class TestMainWindowEvents : public QObject {
         QTest::newRow("key move then release on a heading records it") << "click 0, key down, click heading"
                                                                        << "1 2 SERMON 45";
         QTest::newRow("release on a heading after a rebuild") << "click 1, add, click heading"
-                                                              << "";
+                                                              << "1 2 SERMON 45";
         QTest::newRow("drop_selection") << "click 1, drop"
                                         << "";
     }
@@ -329,8 +335,14 @@ class TestMainWindowEvents : public QObject {
             }
         }
         QCOMPARE(w.is_event_selected(), !selected.isEmpty());
-        if (!w.is_event_selected()) return;
+        const QList<QTreeWidgetItem*> highlighted = w.event_list()->selectedItems();
+        if (!w.is_event_selected()) {
+            QVERIFY(highlighted.isEmpty());
+            return;
+        }
         const EventListRow& row = *w.selected_row();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first()->text(0), QString::number(row.sn));
         QCOMPARE(QString("%1 %2 %3 %4").arg(row.sn).arg(row.db_id).arg(row.event_title).arg(row.time),
                  selected);
         QCOMPARE(w.db_id(), row.db_id);

@@ -1,7 +1,11 @@
 // The Settings window: its place and rows, the preselection of its lists, the
 // font list's first-letter jump and the three ways of closing it.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <initializer_list>
+#include <utility>
 #include <QtTest>
 
 #include "frontdesk/tests/test_settings_fixture.h"
@@ -233,6 +237,50 @@ class TestSettingsWindow : public QObject {
         QVERIFY(f.window_gone());
         QCOMPARE(f.w().settings().selected_font, QString("Times New Roman"));
         QCOMPARE(f.updates(), QStringList());
+    }
+
+    // On a closed list the keys that step through the values open the list and
+    // store nothing, as does a typed letter; Down and Return inside the opened
+    // list choose and store the next value. All eight lists alike.
+    void closed_lists_store_nothing_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("key");  // the setting stored by a choice
+        for (const auto& [list, key] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"font_options_box", "selected_font"},
+                 {"labels_option_list", "selected_labels"},
+                 {"mode_option_list", "selected_mode"},
+                 {"flash_time_up_list", "flash_time_up"},
+                 {"time_up_sign_list", "time_up_sign"},
+                 {"enable_sound_list", "enable_sound"},
+                 {"sound_begins_list", "sound_begins"},
+                 {"extend_screen_list", "extend_screen"}})
+            QTest::newRow(list) << list << key;
+    }
+    void closed_lists_store_nothing() {
+        QFETCH(QString, list);
+        QFETCH(QString, key);
+        SettingsFixture f;
+        QDialog* window = f.open();
+        auto* box = window->findChild<QComboBox*>(list);
+        QVERIFY(box);
+        const QString shown = box->currentText();
+        for (const Qt::Key step :
+             {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home, Qt::Key_N}) {
+            QTest::keyClick(box, step);
+            QCOMPARE(f.updates(), QStringList());
+            QCOMPARE(box->currentText(), shown);
+            if (step == Qt::Key_N) continue;
+            QVERIFY2(box->view()->isVisible(), "the key did not open the list");
+            box->hidePopup();
+        }
+        QTest::keyClick(box, Qt::Key_Down);
+        QVERIFY(box->view()->isVisible());
+        const int next = box->view()->currentIndex().row() + 1 < box->count()
+                             ? box->view()->currentIndex().row() + 1
+                             : box->view()->currentIndex().row() - 1;
+        QTest::keyClick(box->view(), next > box->view()->currentIndex().row() ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QCOMPARE(f.updates(), QStringList({key + "=" + box->itemText(next)}));
     }
 
     // Escape closes the window from anywhere in it and commits nothing.

@@ -129,18 +129,23 @@ class TimerCountingTest : public QObject {
         QCOMPARE(t.time_str.text(), "+00:00");
     }
 
+    // A held space resumes once: its repeats come flagged, or (as the window
+    // system sends a held key) as further presses before the one release.
     void space_pauses_once_while_held_down() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"SERMON", 5}}));
         QTest::keyClick(t.timer_one, Qt::Key_Space);
         QVERIFY(t.pause_value);
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            QKeyEvent held(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
-            QApplication::sendEvent(t.timer_one, &held);
-        }
-        QVERIFY(t.pause_value);
-        QTest::keyClick(t.timer_one, Qt::Key_Space);
+        const auto send = [&](QEvent::Type type, bool flagged) {
+            QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", flagged);
+            QApplication::sendEvent(t.timer_one, &event);
+        };
+        send(QEvent::KeyPress, false);
+        for (const bool flagged : {true, true, false, false}) send(QEvent::KeyPress, flagged);
         QVERIFY(!t.pause_value);
+        send(QEvent::KeyRelease, false);
+        QTest::keyClick(t.timer_one, Qt::Key_Space);
+        QVERIFY(t.pause_value);
     }
 
     void time_up_disables_pausing_and_counts_the_overrun_data() {

@@ -59,9 +59,9 @@ poll 30 changed_from "$three" counted || fail "the clock did not count"
 keys_to "$control" Escape
 wait_for_no_window "Impromptu" || fail "Escape left an impromptu window open"
 
-# Usable run buttons: "Impromptu", one step back from where the focus went
-# when the buttons were disabled, opens the timer again.
-press_impromptu shift+Tab
+# Usable run buttons: the focus went back to the title entry when the buttons
+# were disabled, and "Impromptu", reached from there again, opens the timer.
+press_impromptu Tab Tab Tab Tab Tab Tab Tab
 wait_for_window "Impromptu" >/dev/null || fail "the run buttons were not usable again"
 kill -0 "$TAVRIN_PID" 2>/dev/null || fail "the program ended"
 echo "impromptu: ok"

@@ -231,19 +231,19 @@ white_blobs() {
 }
 
 # locate_main_window_controls ID: finds, in a picture of the main window, its
-# first list row (row_w row_h row_x row_y: the topmost wide silver strip) and
-# the "Run Schedule" button (bw bh bx by: the fourth of the same-sized light
-# blocks of the right-hand half: Add, Update, Clear / New, Run Schedule,
-# Impromptu, Delete from the top).
+# first list row (row_w row_h row_x row_y: the topmost wide silver strip), the
+# "Run Schedule" button (bw bh bx by: the fourth of the same-sized light blocks
+# of the right-hand half: Add, Update, Clear / New, Run Schedule, Impromptu,
+# Delete from the top) and the "Impromptu" button below it (iw ih ix iy).
 locate_main_window_controls() {
     poll 30 find_main_window_controls "$1" >/dev/null || fail "no list row and \"Run Schedule\" button found in the main window"
-    read -r row_w row_h row_x row_y bw bh bx by <"$E2E_TMP/controls"
+    read -r row_w row_h row_x row_y bw bh bx by iw ih ix iy <"$E2E_TMP/controls"
 }
 
 # find_main_window_controls ID: one try of the above, writing the eight
 # figures to $E2E_TMP/controls; fails while the window is not drawn yet.
 find_main_window_controls() {
-    local image="$E2E_TMP/main.png" half size row bw bh bx by
+    local image="$E2E_TMP/main.png" half size row bw bh bx by iw ih ix iy
     import -window "$1" "$image"
     row="$(white_blobs "$image" -fill black +opaque '#C0C0C0' \
         -fill white -opaque '#C0C0C0' | awk '$1 > 300 && $2 > 8' | head -n1)"
@@ -253,8 +253,9 @@ find_main_window_controls() {
         awk -v off="$half" '$1 > 60 && $2 > 15 && $2 < 60 { print $1, $2, $3 + off, $4 }' >"$E2E_TMP/blobs"
     size="$(awk '{print $1 "x" $2}' "$E2E_TMP/blobs" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')"
     read -r bw bh bx by < <(awk -v size="$size" '$1 "x" $2 == size' "$E2E_TMP/blobs" | sed -n 4p) || true
-    [ -n "${by:-}" ] || return 1
-    echo "$row $bw $bh $bx $by" >"$E2E_TMP/controls"
+    read -r iw ih ix iy < <(awk -v size="$size" '$1 "x" $2 == size' "$E2E_TMP/blobs" | sed -n 5p) || true
+    [ -n "${by:-}" ] && [ -n "${iy:-}" ] || return 1
+    echo "$row $bw $bh $bx $by $iw $ih $ix $iy" >"$E2E_TMP/controls"
 }
 
 # undo_at_exit COMMAND...: runs COMMAND when the check ends, before the clean-up

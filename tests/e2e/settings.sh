@@ -67,8 +67,8 @@ wait_for_no_window "Settings" || fail "Escape did not close Settings"
 
 open_settings
 # Focus starts on the colour button; three tabs reach the timer mode list,
-# where Down picks "Count Up" and stores it at once.
-keys_to "$settings" Tab Tab Tab Down
+# where Down opens the list and Down and Return pick "Count Up", stored at once.
+keys_to "$settings" Tab Tab Tab Down Down Return
 expect_setting selected_mode "Count Up" "the timer mode"
 # The time-up entry: typed, and not stored until "Back".
 keys_to "$settings" Tab ctrl+a
@@ -96,9 +96,10 @@ start_tavrin
 open_settings
 # The values came back: the colour button in the theme; the entry holding
 # "WELCOME" (an added X commits "WELCOMEX"); the mode list on "Count Up" (Up
-# then moves it to "Count Down" and stores that; from "Count Down" it would not move).
+# opens it, Up and Return pick "Count Down" and store that; from "Count Down" it
+# would not move).
 theme_button_shows "#336699" || fail "after the restart the colour button does not show the theme"
-keys_to "$settings" Tab Tab Tab Up Tab End X
+keys_to "$settings" Tab Tab Tab Up Up Return Tab End X
 expect_setting selected_mode "Count Down" "after the restart, the mode list on Count Up"
 click_in "$settings" 72 320
 wait_for_no_window "Settings" || fail "Back did not close Settings"

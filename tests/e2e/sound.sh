@@ -140,15 +140,9 @@ attempts() {
 run_impromptu() {
     local name="$1" control started
     use "$name"
-    # The keyboard way to "Impromptu": seven steps from the title entry at
-    # first, then one step back from where the focus went when the run
-    # buttons were disabled.
-    if [ -f "$E2E_TMP/$name/opened" ]; then
-        keys_to "$main" shift+Tab space
-    else
-        keys_to "$main" Tab Tab Tab Tab Tab Tab Tab space
-        touch "$E2E_TMP/$name/opened"
-    fi
+    # The keyboard way to "Impromptu": seven steps from the title entry, where
+    # the focus also goes back when the run buttons are disabled.
+    keys_to "$main" Tab Tab Tab Tab Tab Tab Tab space
     control="$(wait_for_window "Impromptu" 30)" || fail "$name: \"Impromptu\" opened no window"
     control="$(echo "$control" | head -n1)"
     sleep 0.5
@@ -216,8 +210,9 @@ stage attempts run_schedule stage $tick_tock 10
 EOF
 for pid in "${busy[@]}"; do kill "$pid"; done
 
-# The preview: the sound list, seven steps from the colour button, moved from
-# "Tick Tock" down to "Ticking Clock", which plays at once.
+# The preview: the sound list, seven steps from the colour button, opened with
+# Down and moved from "Tick Tock" down to "Ticking Clock", which Return
+# chooses and plays at once.
 use quick
 keys_to "$main" alt+s
 settings="$(wait_for_window "Settings" 30)" || fail "Settings did not open"
@@ -228,8 +223,9 @@ keys_to "$settings" Tab Tab Tab Tab Tab Tab Tab
 recording=$!
 sleep 1.5
 xdotool windowfocus --sync "$settings"
+xdotool key Down Down
 chosen="$(now)"
-xdotool key Down
+xdotool key Return
 wait "$recording" || fail "the preview was not recorded"
 [ "$(wc -l <"$E2E_TMP/preview")" -eq 1 ] || fail "the preview was heard $(wc -l <"$E2E_TMP/preview") times"
 read -r heard _ <"$E2E_TMP/preview"

@@ -1,5 +1,6 @@
 // The timer windows' keys, close box and labels.
 #include <QApplication>
+#include <QFocusEvent>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,21 +44,46 @@ class TimerWindowTest : public QObject {
         QCOMPARE(ran, QStringList({"start", "pause"}));
     }
 
+    // Key events as the window system may deliver a held key: P a press, p a
+    // press flagged as a repeat, R a release, r a release flagged as a repeat,
+    // F the window losing the focus. Space ignores repeats, Right takes them.
+    void a_binding_may_ignore_the_repeats_of_a_held_key_data() {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<int>("pauses");
+        QTest::addColumn<int>("moves");
+        QTest::newRow("repeats flagged") << "P p p R" << 1 << 3;
+        QTest::newRow("repeats flagged as release and press pairs") << "P r p r p R" << 1 << 3;
+        QTest::newRow("presses without releases, unflagged") << "P P P R" << 1 << 3;
+        QTest::newRow("two presses") << "P R P R" << 2 << 2;
+        QTest::newRow("held again after a release") << "P P R P P R" << 2 << 4;
+        QTest::newRow("the release went to another window") << "P F P R" << 2 << 2;
+    }
+
     void a_binding_may_ignore_the_repeats_of_a_held_key() {
+        QFETCH(QString, events);
+        QFETCH(int, pauses);
+        QFETCH(int, moves);
         timerkit::TimerWindow window;
-        int pauses = 0;
-        int moves = 0;
+        int paused = 0;
+        int moved = 0;
         window.bind(
-            Qt::Key_Space, [&] { ++pauses; }, false);
-        window.bind(Qt::Key_Right, [&] { ++moves; });
-        for (const bool repeat : {false, true, true}) {
-            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Right}) {
-                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
-                QApplication::sendEvent(&window, &press);
+            Qt::Key_Space, [&] { ++paused; }, false);
+        window.bind(Qt::Key_Right, [&] { ++moved; });
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Right}) {
+            for (const QString& event : events.split(' ')) {
+                if (event == "F") {
+                    QFocusEvent out(QEvent::FocusOut);
+                    QApplication::sendEvent(&window, &out);
+                    continue;
+                }
+                const bool press = event.toUpper() == "P";
+                QKeyEvent key_event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(),
+                                    event.at(0).isLower());
+                QApplication::sendEvent(&window, &key_event);
             }
         }
-        QCOMPARE(pauses, 1);
-        QCOMPARE(moves, 3);
+        QCOMPARE(paused, pauses);
+        QCOMPARE(moved, moves);
     }
 
     void the_close_box_runs_the_close_handler_and_keeps_the_window() {
