@@ -181,7 +181,8 @@ bool measure(const QString& name, int starts) {
         if (int(calls.size()) < starts)
             ticker.start(int(std::max<int64_t>(0, (due - steady_ns()) / 1000000)));
         else
-            QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
+            // exit(), not quit(): quit() asks the windows first, and the main window refuses.
+            QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(0); });
     });
     ticker.start(1000);
     QCoreApplication::exec();
@@ -197,15 +198,15 @@ bool measure(const QString& name, int starts) {
         const int64_t from = std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 100);
         const int64_t to = std::min<int64_t>(int64_t(left.size()),
                                              from + sound_monitor::rate / 2 + int64_t(clip.size()));
-        const std::vector<sound_monitor::Start> starts =
+        const std::vector<sound_monitor::Start> found =
             from < to ? sound_monitor::find_starts(std::vector<int16_t>(left.begin() + from, left.begin() + to),
                                                    clip, 0.9, sound_monitor::rate / 4)
                       : std::vector<sound_monitor::Start>();
-        if (starts.empty()) {
+        if (found.empty()) {
             ++lost;
             continue;
         }
-        const int64_t heard = from + starts.front().frame;
+        const int64_t heard = from + found.front().frame;
         const int64_t call = calls[i];
         delays.push_back(double(recorder.steady_ns_of(heard) - call) / 1e6);
         delivered.push_back(double(recorder.steady_ns_delivered(heard) - call) / 1e6);

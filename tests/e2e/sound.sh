@@ -220,11 +220,11 @@ xdotool windowfocus --sync "$settings"
 chosen="$(now)"
 xdotool key Down
 wait "$recording" || fail "the preview was not recorded"
+stored="$(sqlite3 "$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db" "SELECT settings_val FROM settings WHERE settings = 'enable_sound'")"
+[ "$stored" = "Ticking Clock" ] || fail "the chosen sound was not stored: \"$stored\" is"
 [ "$(wc -l <"$E2E_TMP/preview")" -eq 1 ] || fail "the preview was heard $(wc -l <"$E2E_TMP/preview") times"
 read -r heard _ <"$E2E_TMP/preview"
 delay="$(awk -v h="$heard" -v c="$chosen" 'BEGIN { printf "%.0f", (h - c) * 1000 }')"
 # Soon after the choice, and after it: not a sound from before.
 [ "$delay" -ge 0 ] && [ "$delay" -le 5000 ] || fail "the preview was heard $delay ms after the choice"
-[ "$(sqlite3 "$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db" "SELECT settings_val FROM settings WHERE settings = 'enable_sound'")" = \
-    "Ticking Clock" ] || fail "the chosen sound was not stored"
 echo "sound: ok"
