@@ -11,4 +11,6 @@ if [ "$status" -eq 0 ] && grep -qF '[missing service]' "$log"; then
     echo "skipped: a row needs a service or tool that is missing here (TAVRIN_REQUIRE_SERVICES=1 makes this a failure)"
     exit 77
 fi
+# QtTest exits with its count of failures: 77 of them must not read as a skip.
+[ "$status" -ne 77 ] || exit 1
 exit "$status"
