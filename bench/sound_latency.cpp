@@ -1,25 +1,32 @@
-// How soon a start is heard: starts "Tick Tock" once a second through a
-// player and measures, on the monitor of a null sink of a PulseAudio server of
-// its own (norewinds=1), the delay from each call to the first audible sample
-// of that start. A start that nothing answers within half a second is lost.
+// How soon a start is heard: starts a sound once a second through a player
+// and measures, on the monitor of a null sink of a PulseAudio server of its
+// own (norewinds=1), the delay from each call to the place where that sound's
+// own beginning (its first 0.2 s) is found in the recording. A start that is
+// not found within half a second is lost.
 //
 //   sound_latency [STARTS] [PLAYER...]   (default 50 starts; players: program
-//                                         paplay effects reload; about
+//                                         preview paplay effects reload; about
 //                                         STARTS + 5 seconds per player)
 //
 // SOUND_LATENCY_SPACING_MS sets another time between starts: above 5000 the
 // program's output has paused for being idle before each start.
 //
-// program: the program's own player. paplay: a paplay process started at
-// each call. effects: one QSoundEffect per file, loaded once, play() per
-// start. reload: one QSoundEffect whose source is set again at every start.
-// Each player runs in a process of its own.
-#include <QCoreApplication>
+// program: what a timer's tick does with "Tick Tock" (timerkit::play_sound),
+// after the start-up's prepare(). preview: the Settings window's preview as
+// the operator gives it, a Down or Up key in the sound list moving between
+// "Tick Tock" and "Ticking Clock" (offscreen), from the key press on.
+// paplay: a paplay process started at each call. effects: one QSoundEffect
+// per file, loaded once, play() per start. reload: one QSoundEffect whose
+// source is set again at every start. Each player runs in a process of its own.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSoundEffect>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -34,10 +42,12 @@
 #include <spawn.h>
 #include <vector>
 
+#include "frontdesk/tests/main_window_fixture.h"
 #include "platform/sound_player.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/program_folder.h"
 #include "platform/testing/sound_monitor.h"
+#include "timerkit/timer_steps.h"
 
 extern char** environ;
 
@@ -46,7 +56,6 @@ namespace {
 const char* const sink = "tavrin_bench";
 const char* const sound = "sound_files/tick_tock.wav";
 int spacing_ms = 1000;
-constexpr int audible = 300;  // about -40 dBFS
 
 int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -61,23 +70,73 @@ std::string load_average() {
     return one + " " + five + " " + fifteen;
 }
 
-// A player as a way to start the sound.
-std::function<void()> make_player(const QString& name, QObject* owner) {
+// The first 0.2 s of a program sound file (16-bit mono PCM at the
+// recording's rate, as the program folder's files are); empty when unreadable.
+std::vector<int16_t> clip_of(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    const QByteArray wav = in.readAll();
+    const qsizetype data = wav.indexOf("data");
+    if (data < 0) return {};
+    const qsizetype frames = std::min<qsizetype>((wav.size() - data - 8) / 2, sound_monitor::rate / 5);
+    std::vector<int16_t> clip(size_t(std::max<qsizetype>(frames, 0)));
+    std::memcpy(clip.data(), wav.constData() + data + 8, clip.size() * 2);
+    return clip;
+}
+
+// The Settings window's sound list in a main window on a store of its own,
+// as the start-up leaves the player, on "Tick Tock".
+struct PreviewWindow {
+    MainWindowFixture fixture;
+    QComboBox* list = nullptr;
+    bool down = true;
+
+    PreviewWindow() {
+        const QDir built(ProgramFolderCopy::built_program_dir());
+        QDir().mkdir("sound_files");
+        for (const QString& file : program_sound_files()) QFile::copy(built.filePath(file), file);
+        SoundPlayer::instance().prepare();
+        fixture.w().tavrin_settings();
+        list = fixture.w().settings_dialog().enable_sound_list();
+        list->setCurrentIndex(list->findText("Tick Tock"));
+        list->setFocus();
+    }
+    // The key press; gives the file it starts.
+    QString choose() {
+        QTest::keyClick(list, down ? Qt::Key_Down : Qt::Key_Up);
+        down = !down;
+        return *sound_file_for(list->currentText());
+    }
+};
+
+// A player as a way to start a sound: starts one and gives its file.
+std::function<QString()> make_player(const QString& name, QObject* owner) {
     if (name == "program") {
         SoundPlayer::instance().prepare();  // as the start-up does
-        return [] { SoundPlayer::instance().play(sound); };
+        return [] {
+            timerkit::play_sound("Tick Tock");
+            return QString(sound);
+        };
+    }
+    if (name == "preview") {
+        auto window = std::make_shared<PreviewWindow>();
+        return [window] { return window->choose(); };
     }
     if (name == "paplay")
         return [] {
             pid_t pid;
             const char* argv[] = {"paplay", sound, nullptr};
             posix_spawnp(&pid, "paplay", nullptr, nullptr, const_cast<char**>(argv), environ);
+            return QString(sound);
         };
     const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(sound));
     if (name == "effects") {
         auto* effect = new QSoundEffect(owner);
         effect->setSource(url);
-        return [effect] { effect->play(); };
+        return [effect] {
+            effect->play();
+            return QString(sound);
+        };
     }
     if (name == "reload") {
         auto* effect = new QSoundEffect(owner);
@@ -85,6 +144,7 @@ std::function<void()> make_player(const QString& name, QObject* owner) {
             effect->stop();
             effect->setSource(url);
             effect->play();
+            return QString(sound);
         };
     }
     return {};
@@ -94,7 +154,7 @@ std::function<void()> make_player(const QString& name, QObject* owner) {
 // could not be measured.
 bool measure(const QString& name, int starts) {
     QObject owner;
-    const std::function<void()> play = make_player(name, &owner);
+    const std::function<QString()> play = make_player(name, &owner);
     if (!play) {
         std::fprintf(stderr, "unknown player %s\n", qPrintable(name));
         return false;
@@ -106,6 +166,7 @@ bool measure(const QString& name, int starts) {
     while (recorder.frames() < sound_monitor::rate / 2 && waited.elapsed() < 10000) QThread::msleep(20);
 
     std::vector<int64_t> calls;
+    std::vector<QString> files;  // what each call started
     std::vector<int64_t> call_cost;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -113,14 +174,15 @@ bool measure(const QString& name, int starts) {
     const int64_t first = steady_ns() + 1000000000;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const int64_t called = steady_ns();
-        play();
+        files.push_back(play());
         call_cost.push_back(steady_ns() - called);
         calls.push_back(called);
         const int64_t due = first + int64_t(calls.size()) * spacing_ms * 1000000;
         if (int(calls.size()) < starts)
             ticker.start(int(std::max<int64_t>(0, (due - steady_ns()) / 1000000)));
         else
-            QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
+            // exit(), not quit(): quit() asks the windows first, and the main window refuses.
+            QTimer::singleShot(1500, qApp, [] { QCoreApplication::exit(0); });
     });
     ticker.start(1000);
     QCoreApplication::exec();
@@ -130,15 +192,22 @@ bool measure(const QString& name, int starts) {
     std::vector<double> delays;
     std::vector<double> delivered;
     int lost = 0;
-    for (const int64_t call : calls) {
-        const int64_t from = recorder.frame_at_steady_ns(call);
-        const int64_t heard =
-            sound_monitor::first_loud_frame(left, from - sound_monitor::rate / 100, from + sound_monitor::rate / 2,
-                                            audible);
-        if (heard < 0) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+        // The file's beginning, looked for from just before the call to half a second after it.
+        const std::vector<int16_t> clip = clip_of(files[i]);
+        const int64_t from = std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 100);
+        const int64_t to = std::min<int64_t>(int64_t(left.size()),
+                                             from + sound_monitor::rate / 2 + int64_t(clip.size()));
+        const std::vector<sound_monitor::Start> found =
+            from < to ? sound_monitor::find_starts(std::vector<int16_t>(left.begin() + from, left.begin() + to),
+                                                   clip, 0.9, sound_monitor::rate / 4)
+                      : std::vector<sound_monitor::Start>();
+        if (found.empty()) {
             ++lost;
             continue;
         }
+        const int64_t heard = from + found.front().frame;
+        const int64_t call = calls[i];
         delays.push_back(double(recorder.steady_ns_of(heard) - call) / 1e6);
         delivered.push_back(double(recorder.steady_ns_delivered(heard) - call) / 1e6);
     }
@@ -160,14 +229,19 @@ bool measure(const QString& name, int starts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The preview needs widgets; they stay offscreen.
+    const bool preview = argc == 4 && std::strcmp(argv[1], "--measure") == 0 && std::strcmp(argv[2], "preview") == 0;
+    if (preview) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        preview ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QStringList arguments = app.arguments().mid(1);
     if (const QByteArray spacing = qgetenv("SOUND_LATENCY_SPACING_MS"); spacing.toInt() > 0) spacing_ms = spacing.toInt();
     if (arguments.size() == 3 && arguments[0] == "--measure") return measure(arguments[1], arguments[2].toInt()) ? 0 : 1;
 
     int starts = 50;
     if (!arguments.isEmpty() && arguments[0].toInt() > 0) starts = arguments.takeFirst().toInt();
-    if (arguments.isEmpty()) arguments = QStringList{"program", "paplay"};
+    if (arguments.isEmpty()) arguments = QStringList{"program", "preview", "paplay"};
     for (const char* tool : {"pulseaudio", "pactl", "parec", "paplay"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             std::printf("%s is not installed: nothing measured\n", tool);
@@ -200,7 +274,7 @@ int main(int argc, char** argv) {
     }
 
     QDir::setCurrent(ProgramFolderCopy::built_program_dir());
-    std::printf("%d starts of %s, one every %d ms; %d processors; load average %s\n", starts, sound, spacing_ms,
+    std::printf("%d starts of %s (preview: of the sound chosen), one every %d ms; %d processors; load average %s\n", starts, sound, spacing_ms,
                 QThread::idealThreadCount(), load_average().c_str());
     std::fflush(stdout);
     for (const QString& name : arguments) {

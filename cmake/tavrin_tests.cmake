@@ -11,6 +11,15 @@
 # test starts its own display, bus or sound server, so none needs a lock today.
 # The CTest time-outs are only a last resort against a hung test: they are
 # wide, so that a busy machine makes a run slower, never red.
+#
+# A test that cannot run here for a missing service or tool is reported
+# Skipped, never Passed: an end-to-end script exits 77 (skip_missing in
+# tests/e2e/lib.sh), and a QtTest program that passed with a row skipped by
+# TAVRIN_SKIP_MISSING (platform/testing/required_service.h) is turned into
+# exit 77 by cmake/run_unit_test.sh; one skipped row makes the whole program
+# Skipped, since CTest knows no partly skipped test. A failed row keeps the
+# program Failed. With TAVRIN_REQUIRE_SERVICES=1 in the environment (as
+# scripts/test sets it) each of those skips is a failure naming what is missing.
 
 # tavrin_test_properties(<test> <file> <default label>): labels and locks of
 # the test from its file's comment lines.
@@ -51,10 +60,14 @@ function(tavrin_add_unit_tests library)
     target_link_libraries(${name} PRIVATE ${library} tavrin_testsupport Qt6::Test ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                              BUILD_RPATH "${TAVRIN_PROGRAM_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
+    if(WIN32)
+      add_test(NAME ${name} COMMAND ${name})
+    else()
+      add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_unit_test.sh $<TARGET_FILE:${name}>)
+    endif()
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-      TIMEOUT 600)
+      SKIP_RETURN_CODE 77 TIMEOUT 600)
     tavrin_test_properties(${name} ${source} unit)
   endforeach()
 endfunction()
@@ -68,6 +81,6 @@ function(tavrin_add_script_test name script)
   add_test(NAME ${name} COMMAND bash ${script})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 900)
+    SKIP_RETURN_CODE 77 TIMEOUT 900)
   tavrin_test_properties(${name} ${script} e2e)
 endfunction()

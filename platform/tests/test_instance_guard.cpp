@@ -14,6 +14,7 @@
 
 #include "platform/instance_guard.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/required_service.h"
 
 namespace fs = std::filesystem;
 
@@ -152,7 +153,7 @@ class TestInstanceGuard : public QObject {
         } else {
             const CommandResult result = run_command("chattr", {"+i", folder});
             if (!result.ok())
-                QSKIP(qPrintable("chattr +i does not work here: " + QString::fromUtf8(result.err)));
+                TAVRIN_SKIP_MISSING("chattr +i does not work here: " + QString::fromUtf8(result.err));
         }
         const platform::NamedMutex refused = take_and_release();
         if (setup == "immutable folder") run_command("chattr", {"-i", folder});

@@ -9,6 +9,7 @@
 #include "platform/notifier.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/notification_bus.h"
+#include "platform/testing/required_service.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void NotifierTest::initTestCase() {
     QVERIFY(program_dir_.isValid());
     // The bus must be there before anything in this process opens the session bus.
     QString error;
-    if (!bus_.start(&error)) QSKIP(qPrintable("no session bus daemon could be started: " + error));
+    if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
     QVERIFY2(bus_.register_service(&error), qPrintable(error));
 
     old_dir_ = QDir::currentPath();

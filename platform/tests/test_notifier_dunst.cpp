@@ -15,6 +15,7 @@
 #include "platform/notifier.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/notification_bus.h"
+#include "platform/testing/required_service.h"
 
 class NotifierDunstTest : public QObject {
     Q_OBJECT
@@ -37,17 +38,17 @@ void NotifierDunstTest::initTestCase() {
     QVERIFY(dir_.isValid());
     for (const char* tool : {"dunst", "dunstctl", "dbus-send", "Xvfb"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
-            QSKIP(qPrintable(QString("%1 is not installed").arg(tool)));
+            TAVRIN_SKIP_MISSING(QString("%1 is not installed").arg(tool));
     QString error;
-    if (!bus_.start(&error)) QSKIP(qPrintable("no session bus daemon could be started: " + error));
+    if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon could be started: " + error);
     // dunst draws on a display: one of the test's own.
     if (!display_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, &error))
-        QSKIP(qPrintable("no Xvfb display could be started: " + error));
+        TAVRIN_SKIP_MISSING("no Xvfb display could be started: " + error);
     QProcess& x = display_.process();
     while (!x.canReadLine() && x.waitForReadyRead(30000)) {
     }
     const QByteArray display = x.readLine().trimmed();
-    if (display.isEmpty()) QSKIP("Xvfb gave no display number");
+    if (display.isEmpty()) TAVRIN_SKIP_MISSING("Xvfb gave no display number");
     qputenv("DISPLAY", ":" + display);
     QVERIFY(QDir::setCurrent(dir_.path()));
 }

@@ -1,18 +1,26 @@
 // Sound playback through a real audio server: a PulseAudio server of the
-// test's own with a null sink, whose monitor is recorded and measured.
+// test's own with a null sink, whose monitor is recorded and measured. Each
+// row starts its sound once the sink has fallen silent and measures only
+// what came after, so that a sound still ringing from the row before cannot
+// pass for the row's own.
 // labels: real-service
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/sound_player.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/program_folder.h"
+#include "platform/testing/required_service.h"
+#include "platform/testing/sound_monitor.h"
 
 namespace {
 
@@ -20,8 +28,10 @@ const char* const no_server_child = "TAVRIN_SOUND_NO_SERVER_CHILD";
 const char* const sink = "tavrin_test";
 constexpr int rate = 44100;
 constexpr int frame_bytes = 4;  // 16-bit stereo
+constexpr int faint = 300;      // louder than this is heard (about -40 dBFS)
 
-// What the sink's monitor has received so far.
+// What the sink's monitor has received so far, from the moment of silence
+// that wait_for_silence() found on.
 class Recording {
   public:
     explicit Recording(const QString& file) : file_(file) {
@@ -33,13 +43,44 @@ class Recording {
                                 &error);
     }
     bool started() const { return started_; }
-    QString file() const { return file_; }
     QByteArray data() const {
         QFile f(file_);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return f.open(QIODevice::ReadOnly) && f.seek(from_) ? f.readAll() : QByteArray();
     }
     qint64 bytes() const { return QFileInfo(file_).size(); }
     void stop() { parec_.stop(); }
+
+    // Waits until a whole second of the recording is silent (longer than any
+    // pause inside a sound), and counts from its end on; false when no such
+    // second came within half a minute.
+    bool wait_for_silence() {
+        const qint64 second = qint64(rate) * frame_bytes;
+        QDeadlineTimer deadline(30000);
+        for (;;) {
+            const qint64 end = bytes() / frame_bytes * frame_bytes;
+            if (end >= second) {
+                QFile f(file_);
+                if (f.open(QIODevice::ReadOnly) && f.seek(end - second)) {
+                    const QByteArray tail = f.read(second);
+                    const auto* samples = reinterpret_cast<const qint16*>(tail.constData());
+                    if (std::all_of(samples, samples + tail.size() / 2, [](qint16 v) { return std::abs(v) <= faint; })) {
+                        from_ = end;
+                        return true;
+                    }
+                }
+            }
+            if (deadline.hasExpired()) return false;
+            QTest::qWait(100);
+        }
+    }
+    // The first channel since the silence.
+    std::vector<int16_t> left() const {
+        const QByteArray raw = data();
+        const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+        std::vector<int16_t> out(size_t(raw.size() / frame_bytes));
+        for (size_t i = 0; i < out.size(); ++i) out[i] = samples[2 * i];
+        return out;
+    }
 
     // Seconds of frames louder than a faint hiss.
     double audible_seconds() const {
@@ -48,7 +89,7 @@ class Recording {
         const qsizetype frames = raw.size() / frame_bytes;
         qsizetype loud = 0;
         for (qsizetype i = 0; i < frames; ++i)
-            if (std::abs(samples[2 * i]) > 300 || std::abs(samples[2 * i + 1]) > 300) ++loud;
+            if (std::abs(samples[2 * i]) > faint || std::abs(samples[2 * i + 1]) > faint) ++loud;
         return double(loud) / rate;
     }
     // How often the sound rose above `level` (a fraction of full scale), in
@@ -82,7 +123,18 @@ class Recording {
     QString file_;
     ChildDaemon parec_;
     bool started_ = false;
+    qint64 from_ = 0;
 };
+
+// The first 0.2 s of a sound file, mono at the recording's rate: what marks
+// where that file starts in a recording.
+std::vector<int16_t> clip_of(const QString& file) {
+    const CommandResult raw = run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e", "signed",
+                                                  "-b", "16", "-c", "1", "-", "trim", "0", "0.2"});
+    std::vector<int16_t> clip(size_t(raw.ok() ? raw.out.size() / 2 : 0));
+    std::memcpy(clip.data(), raw.out.constData(), clip.size() * 2);
+    return clip;
+}
 
 // A tone as a 16-bit stereo WAV file, followed by 0.3 s of silence: the sound
 // effect ends its output once the last data is handed to the server, which
@@ -157,17 +209,18 @@ bool SoundPlayerTest::server_ready() {
                        "--load=module-native-protocol-unix", "--log-target=stderr"},
                       &skip_reason_))
         return false;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (run_command("pactl", {"info"}, 2000).ok()) {
+    // A busy machine can take long to start it.
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+        if (run_command("pactl", {"info"}, 5000).ok()) {
             ready_ = run_command("pactl", {"set-default-sink", sink}, 2000).ok();
-            if (!ready_) skip_reason_ = "the null sink was not loaded";
+            if (!ready_) skip_reason_ = "pulseaudio did not load its null sink";
             return ready_;
         }
         if (!pulse_.running()) break;
         QTest::qWait(200);
     }
     skip_reason_ =
-        "the audio server did not start: " + QString::fromLocal8Bit(pulse_.process().readAllStandardError());
+        "pulseaudio did not start: " + QString::fromLocal8Bit(pulse_.process().readAllStandardError());
     pulse_.stop();
     return false;
 }
@@ -180,45 +233,43 @@ void SoundPlayerTest::plays_each_sound_of_the_program_folder_data() {
 
 void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
     if (child()) QSKIP("runs in the test's own process");
-    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     QFETCH(QString, sound_name);
     const std::optional<QString> file = sound_file_for(sound_name);
     QVERIFY(file);
-
-    const QString program_dir = qEnvironmentVariable("TAVRIN_PROGRAM_DIR");
-    if (!program_dir.isEmpty() && QFile::exists(QDir(program_dir).filePath(*file))) {
-        QVERIFY(QDir::setCurrent(program_dir));
-    } else {
-        qWarning("%s is not in the program folder yet: playing a tone made here", qPrintable(*file));
-        QVERIFY(make_tone(work_file(*file), 0.5, 660, 0.5));
-        QVERIFY(QDir::setCurrent(work_.path()));
-    }
+    QVERIFY(QDir::setCurrent(ProgramFolderCopy::built_program_dir()));
+    QVERIFY2(QFile::exists(*file), qPrintable(*file + " is not in the program folder"));
 
     Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
     QVERIFY(recording.started());
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
     SoundPlayer::instance().play(*file);
-    QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(recording.audible_seconds() > 0, qPrintable(*file + " was not heard"), 10000);
+    const qint64 heard = recording.bytes();
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > heard + rate * frame_bytes, 10000);  // the whole clip and more
     recording.stop();
 
-    const CommandResult stat = run_command("sox", {"-t", "raw", "-r", QString::number(rate), "-e", "signed",
-                                                   "-b", "16", "-c", "2", recording.file(), "-n", "stat"});
-    QVERIFY2(stat.ok(), stat.err.constData());
-    const auto match = QRegularExpression(R"(Maximum amplitude:\s+([0-9.]+))").match(QString(stat.err));
-    QVERIFY2(match.hasMatch(), stat.err.constData());
-    QVERIFY2(match.captured(1).toDouble() > 0, stat.err.constData());
+    // Its own beginning is heard, once, and no other program sound starts.
+    const std::vector<int16_t> since_silence = recording.left();
+    for (const QString& sound : program_sound_files()) {
+        const std::vector<int16_t> clip = clip_of(sound);
+        QVERIFY2(!clip.empty(), qPrintable(sound));
+        const size_t starts = sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4).size();
+        QVERIFY2(starts == (sound == *file ? 1u : 0u),
+                 qPrintable(QString("%1 started %2 times after %3 was played").arg(sound).arg(starts).arg(*file)));
+    }
 }
 
 void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
     if (child()) QSKIP("runs in the test's own process");
-    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     QVERIFY(make_tone(work_file("sound_files/long_quiet.wav"), 4.0, 440, 0.1));
     QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
     QVERIFY(QDir::setCurrent(work_.path()));
 
     Recording recording(work_file("replace.raw"));
     QVERIFY(recording.started());
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
     SoundPlayer::instance().play("sound_files/long_quiet.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
 
@@ -236,7 +287,7 @@ void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
 
 void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
     if (child()) QSKIP("runs in the test's own process");
-    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     // A loud start, then a long quiet part.
     const QString file = work_file("sound_files/chime.wav");
     QVERIFY(make_tone(file, 0.2, 880, 0.9));
@@ -251,7 +302,7 @@ void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
 
     Recording recording(work_file("again.raw"));
     QVERIFY(recording.started());
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
     SoundPlayer::instance().play("sound_files/chime.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.onsets_above(0.5) == 1, 10000);
     const qint64 loud = recording.bytes();
@@ -265,7 +316,7 @@ void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
 
 void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
     if (child()) QSKIP("runs in the test's own process");
-    if (!server_ready()) QSKIP(qPrintable(skip_reason_));
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
     {
         QFile garbage(work_file("sound_files/garbage.wav"));
@@ -276,7 +327,7 @@ void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
 
     Recording recording(work_file("failures.raw"));
     QVERIFY(recording.started());
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > 0, 10000);
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
     SoundPlayer::instance().play("sound_files/missing.wav");
     SoundPlayer::instance().play("sound_files/garbage.wav");
 
@@ -295,7 +346,7 @@ void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_
         QTest::qWait(300);  // let the background loading fail while the program runs
         return;
     }
-    if (QStandardPaths::findExecutable("sox").isEmpty()) QSKIP("sox is not installed");
+    if (QStandardPaths::findExecutable("sox").isEmpty()) TAVRIN_SKIP_MISSING("sox is not installed");
     QTemporaryDir dir;
     QTemporaryDir empty_runtime;
     QVERIFY(make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5));

@@ -6,6 +6,7 @@
 
 #include "platform/notifier.h"
 #include "platform/testing/notification_bus.h"
+#include "platform/testing/required_service.h"
 #include "stageclock/tests/timer_fixture.h"
 
 class TimerNotificationTest : public QObject {
@@ -13,7 +14,7 @@ class TimerNotificationTest : public QObject {
   private slots:
     void initTestCase() {
         QString error;
-        if (!bus_.start(&error)) QSKIP(qPrintable("no session bus daemon could be started: " + error));
+        if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
         QVERIFY2(bus_.register_service(&error), qPrintable(error));
     }
 

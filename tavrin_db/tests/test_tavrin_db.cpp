@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/testing/child_process.h"
+#include "platform/testing/required_service.h"
 #include "tavrin_db/tavrin_db.h"
 #include "tavrin_db/tests/database_lock_holder.h"
 #include "tavrin_db/template_copy.h"
@@ -393,10 +394,10 @@ void TestTavrinDb::first_start_on_a_full_disk() {
     Undo mount;
     Undo seam;
     if (disk == "tmpfs") {
-        if (::geteuid() != 0) QSKIP("mounting a tmpfs needs root");
+        if (::geteuid() != 0) TAVRIN_SKIP_MISSING("mounting a tmpfs needs root");
         const CommandResult result =
             run_command("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", fixture.data.path()});
-        if (!result.ok()) QSKIP(qPrintable("no tmpfs can be mounted here: " + QString::fromUtf8(result.err)));
+        if (!result.ok()) TAVRIN_SKIP_MISSING("no tmpfs can be mounted here: " + QString::fromUtf8(result.err));
         mount.undo = [&fixture] { run_command("umount", {fixture.data.path()}); };
         QVERIFY(fill_leaving(root, 4096));  // the template needs two pages
     } else {
@@ -443,7 +444,7 @@ void TestTavrinDb::unwritable_database() {
     const QByteArray before = contents(fixture.database());
     Undo undo;
     const QString refusal = make_immutable(immutable == "database" ? fixture.database() : fixture.folder(), undo);
-    if (!refusal.isEmpty()) QSKIP(qPrintable(refusal));
+    if (!refusal.isEmpty()) TAVRIN_SKIP_MISSING(refusal);
 
     const QString failure = construction_failure();
     const QString folder = "\"" + QString::fromStdString(fixture.folder().string()) + "\"";

@@ -21,6 +21,35 @@ fail() {
     exit 1
 }
 
+# A check that needs a service or tool missing here is reported Skipped (exit
+# 77, CTest's SKIP_RETURN_CODE), never Passed; with TAVRIN_REQUIRE_SERVICES=1
+# (as scripts/test sets it) it fails instead, naming what is missing.
+#   skip_missing WHAT...        the whole check cannot run: ends it now
+#   skip_case_missing WHAT...   one case cannot run: the others go on, and
+#                               end_check reports the check Skipped
+#   end_check NAME              the last line of a check that has such cases
+E2E_SKIPPED=()
+refuse_skip() {
+    [ "${TAVRIN_REQUIRE_SERVICES:-}" != 1 ] || fail "TAVRIN_REQUIRE_SERVICES=1 forbids skipping this: $*"
+}
+skip_missing() {
+    refuse_skip "$@"
+    echo "SKIPPED [missing service] $*"
+    exit 77
+}
+skip_case_missing() {
+    refuse_skip "$@"
+    echo "SKIPPED one case [missing service] $*"
+    E2E_SKIPPED+=("$*")
+}
+end_check() {
+    if [ ${#E2E_SKIPPED[@]} -gt 0 ]; then
+        echo "$1: the other cases ok; skipped ${#E2E_SKIPPED[@]} case(s) for what is missing here"
+        exit 77
+    fi
+    echo "$1: ok"
+}
+
 # poll SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds or
 # SECONDS have passed on the wall clock; prints the output of the run that
 # succeeded. Every wait of these checks is built on it: a busy machine makes a

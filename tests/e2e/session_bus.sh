@@ -7,12 +7,8 @@
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-command -v python3 >/dev/null || skip "python3 is not installed (it plays the silent bus)"
-command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+command -v python3 >/dev/null || skip_missing "python3 is not installed (it plays the silent bus)"
+command -v dbus-daemon >/dev/null || skip_missing "dbus-daemon is not installed"
 
 start_xvfb
 
@@ -43,7 +39,7 @@ stopped_bus() {
     local pid=$!
     E2E_PIDS+=("$pid")
     undo_at_exit kill -CONT "$pid"
-    poll 30 test -s "$1/address" >/dev/null || skip "no session bus daemon could be started: $(cat "$1/daemon.log")"
+    poll 30 test -s "$1/address" >/dev/null || skip_missing "no session bus daemon could be started: $(cat "$1/daemon.log")"
     address="$(head -n1 "$1/address")"
     kill -STOP "$pid"
     export DBUS_SESSION_BUS_ADDRESS="$address"

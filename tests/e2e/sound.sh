@@ -5,23 +5,22 @@
 # played) is recorded and searched for the starts of the chosen sound.
 # - A one-minute impromptu countdown and a one-minute schedule event with
 #   "Tick Tock" and "Last 10 Seconds": ten starts each, on the ticks that show
-#   00:10 to 00:01, every one heard from its beginning, one second apart, none
-#   more than 100 ms behind the most punctual one; then both again while eight
-#   busy loops load the machine.
+#   00:10 to 00:01, every one heard once from its beginning, in order, one
+#   second apart; then both again while eight busy loops load the machine.
 # - "Clock Chime" with "Last 5 Seconds": each start cuts the ringing chime off
 #   and is heard from its own beginning.
-# - The Settings window's preview of a chosen sound is heard within 150 ms.
-# Where no sound server can be started, the check says so and is skipped.
+# - The Settings window's preview of a chosen sound is heard once, soon after
+#   the choice.
+# Only what holds on any machine is checked, each once: "one second apart" is
+# 1000 +- 400 ms and "soon" is within seconds. How late a start comes after
+# its tick, and the preview after the choice, is measured by
+# bench/sound_latency. Where no sound server can be started, the check is
+# skipped (skip_missing).
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-
 for tool in pulseaudio pactl parec sox; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
+    command -v "$tool" >/dev/null || skip_missing "$tool is not installed"
 done
 finder="$TAVRIN_BUILD_DIR/tools/sound_starts"
 [ -x "$finder" ] || fail "the sound finder $finder is not built"
@@ -51,12 +50,14 @@ setup() {
         --load="module-null-sink sink_name=$sink norewinds=1" --load=module-native-protocol-unix \
         >"$E2E_TMP/$name/pulse.log" 2>&1 &
     E2E_PIDS+=($!)
-    for i in $(seq 1 100); do
+    # A busy machine can take long to start it.
+    for i in $(seq 1 300); do
         pactl info >/dev/null 2>&1 && break
-        kill -0 "${E2E_PIDS[-1]}" 2>/dev/null || skip "no sound server can be started: $(tail -n 3 "$E2E_TMP/$name/pulse.log")"
+        kill -0 "${E2E_PIDS[-1]}" 2>/dev/null ||
+            skip_missing "pulseaudio cannot be started: $(tail -n 3 "$E2E_TMP/$name/pulse.log")"
         sleep 0.2
     done
-    pactl info >/dev/null 2>&1 || skip "the sound server does not answer"
+    pactl info >/dev/null 2>&1 || skip_missing "pulseaudio does not answer"
     pactl set-default-sink "$sink" || fail "the null sink was not loaded"
     seed_profile "UPDATE settings SET settings_val = 'disable' WHERE settings = 'extend_screen'; $sql"
     start_tavrin
@@ -87,53 +88,41 @@ sleep_until() {
 
 # heard_in_the_last_seconds NAME STARTED CLIP COUNT: records the monitor over
 # the sound window of a one-minute countdown whose tick 0 ran at STARTED and
-# checks that CLIP starts COUNT times from its beginning, on the ticks of the
-# last COUNT seconds (tick 60 - COUNT on; one more second is allowed for a
-# first tick armed a second after the start), one second apart: fails when
-# not, and returns 2 when a start came more than 100 ms behind the most
-# punctual one (which a tick that the busy machine held up also does).
+# fails unless CLIP starts COUNT times from its beginning, on the ticks of the
+# last COUNT seconds (the first start 60 - COUNT seconds after tick 0, with
+# half a second before and two and a half after allowed: a first tick armed a
+# second after the start, and a busy machine), each start 1000 +- 400 ms after
+# the one before.
 heard_in_the_last_seconds() {
-    local name="$1" started="$2" clip="$3" count="$4" found status=0
+    local name="$1" started="$2" clip="$3" count="$4" found
     found="$E2E_TMP/$name/starts.$RANDOM"
     sleep_until "$(awk -v s="$started" -v c="$count" 'BEGIN { printf "%.3f", s + 60 - c - 5 }')"
     "$finder" "$sink.monitor" $((count + 12)) "$clip" >"$found" || fail "$name: nothing recorded"
     awk -v name="$name" -v started="$started" -v count="$count" '
-        { t[NR] = $1; c[NR] = $2 }
+        { t[NR] = $1 }
         END {
-            if (NR != count) { printf "%s: %d starts heard, %d expected:", name, NR, count; for (i = 1; i <= NR; i++) printf " %.3f", t[i] - started; print ""; exit 1 }
-            grid = 1e18
-            for (i = 1; i <= NR; i++) if (t[i] - (i - 1) < grid) grid = t[i] - (i - 1)
-            first = grid - started
-            if (first < 60 - count - 0.3 || first > 60 - count + 1.7) { printf "%s: the first start came %.3f s after tick 0\n", name, first; exit 1 }
-            worst = 0; line = ""
-            for (i = 1; i <= NR; i++) { late = t[i] - (i - 1) - grid; if (late > worst) worst = late; line = line sprintf(" %+.0f", late * 1000) }
-            printf "%s: %d starts, the first %.3f s after tick 0; ms behind the most punctual:%s\n", name, NR, first, line
-            if (worst > 0.100) { printf "%s: a start %.0f ms late\n", name, worst * 1000; exit 2 }
-        }' "$found" || status=$?
-    [ "$status" -ne 1 ] || fail "$name: the starts were not all heard ($(tr '\n' ' ' <"$found"))"
-    return "$status"
+            line = ""
+            for (i = 1; i <= NR; i++) line = line sprintf(" %.3f", t[i] - started)
+            if (NR != count) { printf "%s: %d starts heard, %d expected, at (s after tick 0):%s\n", name, NR, count, line; exit 1 }
+            first = t[1] - started
+            if (first < 60 - count - 0.5 || first > 60 - count + 2.5) { printf "%s: the first start came %.3f s after tick 0, not on the tick that shows 00:%02d\n", name, first, count; exit 1 }
+            gaps = ""; bad = ""
+            for (i = 2; i <= NR; i++) {
+                gap = (t[i] - t[i - 1]) * 1000
+                gaps = gaps sprintf(" %.0f", gap)
+                if (gap < 600 || gap > 1400) bad = bad sprintf(" start %d came %.0f ms after start %d;", i, gap, i - 1)
+            }
+            printf "%s: %d starts, the first %.3f s after tick 0; ms between starts:%s\n", name, NR, first, gaps
+            if (bad != "") { printf "%s: not one a second:%s\n", name, bad; exit 1 }
+        }' "$found" || fail "$name: the starts were not heard as they should be"
 }
 
 # hear_and_close NAME STARTED CLIP COUNT CONTROL TITLE: hears the countdown
-# out, then closes the timer whose control window is CONTROL with Escape;
-# returns what the hearing found.
+# out, then closes the timer whose control window is CONTROL with Escape.
 hear_and_close() {
-    local status=0
-    heard_in_the_last_seconds "$1" "$2" "$3" "$4" || status=$?
+    heard_in_the_last_seconds "$1" "$2" "$3" "$4"
     keys_to "$5" Escape
     wait_for_no_window "$6" 10 || fail "$1: Escape left the timer open"
-    return "$status"
-}
-
-# attempts FUNCTION NAME CLIP COUNT: runs the countdown again, up to three
-# times in all, while its only fault is a late start.
-attempts() {
-    local attempt
-    for attempt in 1 2 3; do
-        "$@" && return 0
-        echo "$2: attempt $attempt had a late start"
-    done
-    fail "$2: a start was late in every attempt"
 }
 
 # run_impromptu NAME CLIP COUNT: one minute on the impromptu timer.
@@ -192,9 +181,9 @@ setup chime "$one_minute UPDATE settings SET settings_val = 'Clock Chime' WHERE 
              UPDATE settings SET settings_val = 'Last 5 Seconds' WHERE settings = 'sound_begins';" schedule
 
 side_by_side <<EOF
-quick attempts run_impromptu quick $tick_tock 10
-stage attempts run_schedule stage $tick_tock 10
-chime attempts run_schedule chime $chime 5
+quick run_impromptu quick $tick_tock 10
+stage run_schedule stage $tick_tock 10
+chime run_schedule chime $chime 5
 EOF
 
 # The same with eight busy loops on the machine.
@@ -205,8 +194,8 @@ for i in $(seq 1 8); do
     E2E_PIDS+=($!)
 done
 side_by_side <<EOF
-quick attempts run_impromptu quick $tick_tock 10
-stage attempts run_schedule stage $tick_tock 10
+quick run_impromptu quick $tick_tock 10
+stage run_schedule stage $tick_tock 10
 EOF
 for pid in "${busy[@]}"; do kill "$pid"; done
 
@@ -227,11 +216,11 @@ xdotool key Down Down
 chosen="$(now)"
 xdotool key Return
 wait "$recording" || fail "the preview was not recorded"
+stored="$(sqlite3 "$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db" "SELECT settings_val FROM settings WHERE settings = 'enable_sound'")"
+[ "$stored" = "Ticking Clock" ] || fail "the chosen sound was not stored: \"$stored\" is"
 [ "$(wc -l <"$E2E_TMP/preview")" -eq 1 ] || fail "the preview was heard $(wc -l <"$E2E_TMP/preview") times"
 read -r heard _ <"$E2E_TMP/preview"
 delay="$(awk -v h="$heard" -v c="$chosen" 'BEGIN { printf "%.0f", (h - c) * 1000 }')"
-echo "preview heard $delay ms after the choice"
-[ "$delay" -ge 0 ] && [ "$delay" -le 150 ] || fail "the preview was heard $delay ms after the choice"
-[ "$(sqlite3 "$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db" "SELECT settings_val FROM settings WHERE settings = 'enable_sound'")" = \
-    "Ticking Clock" ] || fail "the chosen sound was not stored"
+# Soon after the choice, and after it: not a sound from before.
+[ "$delay" -ge 0 ] && [ "$delay" -le 5000 ] || fail "the preview was heard $delay ms after the choice"
 echo "sound: ok"

@@ -37,7 +37,7 @@ if make_immutable "$folder"; then
     [ -z "$(ls -A "$folder")" ] || fail "a store was made without the lock: $(ls -A "$folder")"
     chattr -i "$folder"
 else
-    echo "startup_failures: skipped the data folder that takes no file: chattr +i does not work here"
+    skip_case_missing "the data folder that takes no file: chattr +i does not work here"
 fi
 
 # A per-user database that cannot be written is named and left untouched.
@@ -51,7 +51,7 @@ if make_immutable "$folder/tavrindb.db"; then
     [ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the read-only database was changed"
     chattr -i "$folder/tavrindb.db"
 else
-    echo "startup_failures: skipped the read-only database: chattr +i does not work here"
+    skip_case_missing "the read-only database: chattr +i does not work here"
 fi
 
 # A first start on a full disk: a real 64 KiB tmpfs as the data root, filled.
@@ -59,7 +59,9 @@ fi
 # again, runs.
 small="$E2E_TMP/small"
 mkdir "$small"
-if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
+if [ "$(id -u)" -ne 0 ]; then
+    skip_case_missing "the full disk: mounting a tmpfs needs root"
+elif mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
     undo_at_exit umount -l "$small"
     export LOCALAPPDATA="$small"
     mkdir "$small/tavrin V2.0.0"
@@ -73,6 +75,6 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null
     [ "$(sqlite3 "$small/tavrin V2.0.0/tavrindb.db" "SELECT count(*) FROM settings")" = 11 ] ||
         fail "the copy made once the disk had space is not the template"
 else
-    echo "startup_failures: skipped the full disk: no tmpfs can be mounted here"
+    skip_case_missing "the full disk: no tmpfs can be mounted here"
 fi
-echo "startup_failures: ok"
+end_check startup_failures

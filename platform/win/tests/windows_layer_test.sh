@@ -5,22 +5,18 @@
 #   windows_layer_test.sh sound EXE    a sound of the program folder started
 #                                      with PlaySoundW is heard on a PulseAudio
 #                                      null sink
-# Exits 77 (skipped) where Wine, the program or the sound server is missing.
+# Skipped (skip_missing of tests/e2e/lib.sh) where Wine, the program or the
+# sound server is missing.
 set -euo pipefail
 
 mode="${1:?checks or sound}"
 exe="${2:?the Windows test program}"
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+source "$TAVRIN_SOURCE_DIR/tests/e2e/lib.sh"
 
 wine="$(command -v wine64 || true)"
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || skip "Wine (wine64) is not installed"
-[ -f "$exe" ] || skip "the Windows test program was not built (no cross compiler): $exe"
-
-source "$TAVRIN_SOURCE_DIR/tests/e2e/lib.sh"
+[ -x "$wine" ] || skip_missing "Wine (wine64) is not installed"
+[ -f "$exe" ] || skip_missing "the Windows test program was not built (no cross compiler): $exe"
 
 export WINEPREFIX="$E2E_TMP/wineprefix" WINEARCH=win64 WINEDEBUG=-all HOME="$E2E_TMP/home"
 # No runtime or browser engine for other kinds of programs: nothing to install.
@@ -62,7 +58,7 @@ recorded_peak() {
 run_sound() {
     local tool
     for tool in pulseaudio pactl parec sox; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
+        command -v "$tool" >/dev/null || skip_missing "$tool is not installed"
     done
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -75,7 +71,7 @@ run_sound() {
         pactl info >/dev/null 2>&1 && break
         sleep 0.1
     done
-    pactl info >/dev/null 2>&1 || skip "no sound server could be started: $(tail -3 "$E2E_TMP/pulse.log")"
+    pactl info >/dev/null 2>&1 || skip_missing "no sound server could be started: $(tail -3 "$E2E_TMP/pulse.log")"
     prepare_prefix
 
     parec -d tavrin_test.monitor --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 \
