@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "platform/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
-#include "platform/testing/fake_tick_clock.h"
+#include "timerkit/testing/fake_tick_clock.h"
 #include "quickclock/impromptu_screen_one.h"
 #include "timerkit/timer_window.h"
 

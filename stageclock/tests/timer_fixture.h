@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "platform/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/program_folder.h"
