@@ -48,7 +48,7 @@ class IdleLink : public MainWindowLink {
 class PaintWatchingApplication : public QApplication {
   public:
     using QApplication::QApplication;
-    QObject* watched = nullptr;
+    const QObject* watched = nullptr;
     std::function<void()> painted;
 
     bool notify(QObject* receiver, QEvent* event) override {
@@ -68,8 +68,8 @@ struct Run {
     const char* name;
     std::function<void()> resume;
     std::function<void()> pause;
-    SharedText* text = nullptr;
-    QLabel* label = nullptr;
+    const SharedText* text = nullptr;
+    const QLabel* label = nullptr;
     std::vector<double> set_late_ms, paint_late_ms;
     double last_set_ms = 0, last_paint_ms = 0;
 };
@@ -120,8 +120,8 @@ std::unique_ptr<Run> timer_run(const char* name, Timer* timer, void (Timer::*tog
     run->name = name;
     run->resume = [timer, toggle] { (timer->*toggle)(); };
     run->pause = pause;
-    run->text = &timer->time_str;
-    run->label = timer->time_label;
+    run->text = &timer->get_time_str();
+    run->label = timer->get_time_label();
     return run;
 }
 

@@ -81,8 +81,8 @@ struct TimerFixture {
                                           ? rows.at(position)
                                           : EventListRow{position, 999, "GONE", 1};
         auto* timer = new TimerScreenOne(selected, rows, settings, db.get(), &link);
-        control = timer->timer_one;
-        display = timer->screentwo->timer_two;
+        control = timer->get_timer_one();
+        display = timer->get_screentwo()->timer_two;
         return *timer;
     }
 
@@ -91,16 +91,17 @@ struct TimerFixture {
     static void seconds(TimerScreenOne& timer, int n = 1) {
         for (int i = 0; i < n; ++i) {
             Ticker* pending = nullptr;
-            for (Ticker* ticker : {&timer.count_down_run, &timer.count_up_run, &timer.time_up_run})
+            for (Ticker* ticker :
+                 {&timer.get_count_down_run(), &timer.get_count_up_run(), &timer.get_time_up_run()})
                 if (ticker->is_pending()) pending = ticker;
             if (!pending) return;
             pending->fire_now();
         }
     }
 
-    static int pending_ticks(const TimerScreenOne& timer) {
-        return timer.count_down_run.is_pending() + timer.count_up_run.is_pending() +
-               timer.time_up_run.is_pending();
+    static int pending_ticks(TimerScreenOne& timer) {
+        return timer.get_count_down_run().is_pending() + timer.get_count_up_run().is_pending() +
+               timer.get_time_up_run().is_pending();
     }
 
     QList<AnalysisRow> records() { return db->view_analysis(settings.date); }
