@@ -123,7 +123,6 @@ class TavrinWindow : public MainWindowLink {
     void delete_event();
     bool is_event_selected() const;
     bool event_list_has_content() const;
-    bool check_entry_empty() const;
     // The four length-limit names are kept as they are.
     void set_title_lenght();
     void set_time_lenght();
@@ -155,12 +154,7 @@ class TavrinWindow : public MainWindowLink {
     void clear_entries();
     void destroy_window1();
     void save_schedule_window();
-    void validate_save();
-    void set_schedule_lenght();
     void open_schedule();
-    void load_schedule();
-    void retrieve_selected_category();
-    void delete_category();
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----
     SettingsWindow& settings_dialog() const { return *settings_dialog_; }
@@ -174,7 +168,6 @@ class TavrinWindow : public MainWindowLink {
     // ---- Analysis window (analysis_window.cpp) ----
     AnalysisWindow& analysis_dialog() const { return *analysis_dialog_; }
     void tavrin_analysis();
-    void process_analysis();
 
     // ---- About window and documentation (about_window.cpp) ----
     // The operators' guide in the program folder, which is the working folder.

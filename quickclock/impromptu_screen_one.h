@@ -61,9 +61,8 @@ class ImpromptuScreenOne : public QObject {
     const QLabel* get_time_label() const { return time_label; }
 
   private:
-    // The ticks, the sound and the time-up phase.
+    // The ticks and the time-up phase.
     void count_down();
-    void play_sound();
     void pre_time_up_config();
     void time_up();
     void show_minutes();

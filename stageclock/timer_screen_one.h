@@ -94,7 +94,6 @@ class TimerScreenOne : public QObject {
     // ---- counting (counting.cpp) ----
     void count_down();
     void count_up();
-    void play_sound();
 
     // ---- the time-up phase (time_up.cpp) ----
     void set_up_time_up();
