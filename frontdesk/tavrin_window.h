@@ -33,30 +33,6 @@ class OpenWindow;
 class AnalysisWindow;
 class SettingsWindow;
 
-// The eleven settings as the main window holds them, with the lead time also
-// as seconds.
-struct MainSettings {
-    QString selected_theme;
-    QString timer_foreground;
-    QString selected_font;
-    QString selected_labels;
-    QString selected_mode;
-    QString time_up_text;
-    QString flash_time_up;
-    QString enable_sound;
-    QString sound_begins;
-    QString extend_screen;
-    QString time_up_sign;
-    int sound_begins_int = 60;
-};
-
-// The eleven settings' fields in store order (the order of setting::keys).
-inline constexpr std::array<QString MainSettings::*, setting::count> main_settings_fields{
-    &MainSettings::selected_theme,  &MainSettings::timer_foreground, &MainSettings::selected_font,
-    &MainSettings::selected_labels, &MainSettings::selected_mode,    &MainSettings::time_up_text,
-    &MainSettings::flash_time_up,   &MainSettings::enable_sound,     &MainSettings::sound_begins,
-    &MainSettings::extend_screen,   &MainSettings::time_up_sign};
-
 class TavrinWindow : public MainWindowLink {
   public:
     // Builds the main window into `window`, shows it, loads the settings and

@@ -31,6 +31,26 @@ struct Settings {
 const QString theme = "#1e90ff";
 const QString foreground = "#000000";
 
+// The run the main window would hand over with the settings `s`.
+RunSettings run_settings(const Settings& s, const QString& font, const QString& mode) {
+    RunSettings run;
+    run.screen_width = s.screen_width;
+    run.screen_height = 1080;
+    run.selected_theme = theme;
+    run.selected_font = font;
+    run.selected_labels = "Title, Time, Next";
+    run.selected_mode = mode;
+    run.time_up_text = "TIME UP";
+    run.timer_foreground = foreground;
+    run.flash_time_up = s.flash_time_up;
+    run.time_up_sign = s.time_up_sign;
+    run.enable_sound = s.enable_sound;
+    run.sound_begins_int = s.sound_begins_int;
+    run.extend_screen = s.extend_screen;
+    run.date = "15/12/2026";
+    return run;
+}
+
 // One run of the timer on fake services, as the main window starts it.
 struct Run {
     FakeTickClock tick_clock;
@@ -43,10 +63,7 @@ struct Run {
     QPointer<QWidget> two;
 
     explicit Run(const Settings& s = {}) {
-        timer = new ImpromptuScreenOne({s.screen_width, 1080, theme, "Liberation Serif", "Title, Time, Next",
-                                        "Count Up", "TIME UP", foreground, s.flash_time_up, s.time_up_sign,
-                                        s.enable_sound, s.sound_begins_int, s.extend_screen, "15/12/2026"},
-                                       &main_window);
+        timer = new ImpromptuScreenOne(run_settings(s, "Liberation Serif", "Count Up"), &main_window);
         one = timer->get_impromptu_one();
         two = timer->get_screentwo()->impromptu_two;
     }
@@ -476,9 +493,7 @@ class ImpromptuTimerTest : public QObject {
         const qsizetype windows = QApplication::topLevelWidgets().size();
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
-            new ImpromptuScreenOne({1920, 1080, theme, "Arial", "Title, Time, Next", "Count Down", "TIME UP",
-                                    foreground, "No", "+", "None", 10, "enable", "15/12/2026"},
-                                   &main_window));
+            new ImpromptuScreenOne(run_settings({}, "Arial", "Count Down"), &main_window));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
