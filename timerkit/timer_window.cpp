@@ -1,8 +1,11 @@
 #include "timerkit/timer_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <exception>
 #include <stdexcept>
 
@@ -44,12 +47,31 @@ void TimerWindow::closeEvent(QCloseEvent* event) {
     run_handler(handler);
 }
 
+namespace {
+
+// The icon as loaded from one program folder, kept by the application: every
+// window shares it, so its pixmaps are made once for the program's life.
+struct LoadedIcon : QObject {
+    using QObject::QObject;
+    QString path;
+    QIcon icon;
+};
+
+}  // namespace
+
 QIcon program_icon() {
     const QString file = QStringLiteral("logo.ico");
-    QIcon icon(file);
-    if (!QFile::exists(file) || icon.isNull())
+    static QPointer<LoadedIcon> loaded;
+    if (!loaded) loaded = new LoadedIcon(QCoreApplication::instance());
+    const bool present = QFile::exists(file);
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (present && (loaded->path != path || loaded->icon.isNull())) {
+        loaded->icon = QIcon(file);
+        loaded->path = path;
+    }
+    if (!present || loaded->icon.isNull())
         throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
-    return icon;
+    return loaded->icon;
 }
 
 void run_handler(const std::function<void()>& handler) {
