@@ -48,7 +48,7 @@ class IdleLink : public MainWindowLink {
 class PaintWatchingApplication : public QApplication {
   public:
     using QApplication::QApplication;
-    QObject* watched = nullptr;
+    const QObject* watched = nullptr;
     std::function<void()> painted;
 
     bool notify(QObject* receiver, QEvent* event) override {
@@ -68,8 +68,8 @@ struct Run {
     const char* name;
     std::function<void()> resume;
     std::function<void()> pause;
-    SharedText* text = nullptr;
-    QLabel* label = nullptr;
+    const SharedText* text = nullptr;
+    const QLabel* label = nullptr;
     std::vector<double> set_late_ms, paint_late_ms;
     double last_set_ms = 0, last_paint_ms = 0;
 };
@@ -120,8 +120,8 @@ std::unique_ptr<Run> timer_run(const char* name, Timer* timer, void (Timer::*tog
     run->name = name;
     run->resume = [timer, toggle] { (timer->*toggle)(); };
     run->pause = pause;
-    run->text = &timer->time_str;
-    run->label = timer->time_label;
+    run->text = &timer->get_time_str();
+    run->label = timer->get_time_label();
     return run;
 }
 
@@ -157,20 +157,21 @@ int main(int argc, char** argv) {
     IdleLink link;
     const qint64 minutes = ticks / 60 + 2;  // never reaches the time-up phase
     std::vector<std::unique_ptr<Run>> runs;
-    const RunSettings settings{1920,
-                               1080,
-                               "#000000",
-                               "Liberation Serif",
-                               "Title, Time, Next",
-                               "Count Down",
-                               "Time Up",
-                               "#FFFFFF",
-                               "No",
-                               "+",
-                               "None",
-                               10,
-                               "enable",
-                               "15/12/2026"};
+    RunSettings settings;
+    settings.screen_width = 1920;
+    settings.screen_height = 1080;
+    settings.selected_theme = "#000000";
+    settings.selected_font = "Liberation Serif";
+    settings.selected_labels = "Title, Time, Next";
+    settings.selected_mode = "Count Down";
+    settings.time_up_text = "Time Up";
+    settings.timer_foreground = "#FFFFFF";
+    settings.flash_time_up = "No";
+    settings.time_up_sign = "+";
+    settings.enable_sound = "None";
+    settings.sound_begins_int = 10;
+    settings.extend_screen = "enable";
+    settings.date = "15/12/2026";
 
     if (chosen.contains("schedule")) {
         const QList<EventListRow> rows{{0, 1, "BENCH", minutes}};

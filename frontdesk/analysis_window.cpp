@@ -143,5 +143,3 @@ void AnalysisWindow::process_analysis() {
 }
 
 void TavrinWindow::tavrin_analysis() { analysis_dialog_->tavrin_analysis(); }
-
-void TavrinWindow::process_analysis() { analysis_dialog_->process_analysis(); }

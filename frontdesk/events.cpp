@@ -187,10 +187,6 @@ bool TavrinWindow::is_event_selected() const { return selected_row_.has_value();
 
 bool TavrinWindow::event_list_has_content() const { return event_list_->topLevelItemCount() > 0; }
 
-bool TavrinWindow::check_entry_empty() const {
-    return !time_entry_->text().isEmpty() || !title_entry_->text().isEmpty();
-}
-
 void TavrinWindow::drop_selection() {
     selected_row_.reset();
     db_id_ = 0;

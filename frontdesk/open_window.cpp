@@ -129,9 +129,3 @@ void OpenWindow::delete_category() {
 }
 
 void TavrinWindow::open_schedule() { open_dialog_->show(); }
-
-void TavrinWindow::load_schedule() { open_dialog_->load_schedule(); }
-
-void TavrinWindow::retrieve_selected_category() { open_dialog_->retrieve_selected_category(); }
-
-void TavrinWindow::delete_category() { open_dialog_->delete_category(); }

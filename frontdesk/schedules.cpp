@@ -55,7 +55,3 @@ void TavrinWindow::save_schedule_window() {
     }
     save_dialog_->show();
 }
-
-void TavrinWindow::set_schedule_lenght() { save_dialog_->set_schedule_lenght(); }
-
-void TavrinWindow::validate_save() { save_dialog_->validate_save(); }

@@ -24,50 +24,42 @@ constexpr int time_up_text_limit = 13;
 SettingsWindow::SettingsWindow(TavrinWindow& main_window, TavrinDb& store)
     : main_window_(main_window), tavrindb_(store) {}
 
-void SettingsWindow::store_choice(const QComboBox* box, QString MainSettings::*attribute, const char* key,
+void SettingsWindow::store_choice(const QComboBox* box, setting::Position position,
                                   const std::function<void()>& extra_step) {
     main_window_.guarded([&] {
-        main_window_.set_setting(attribute, box->currentText());
+        main_window_.set_setting(setting::describe(position).field, box->currentText());
         if (extra_step) extra_step();
-        tavrindb_.update_settings(QString::fromLatin1(key), main_window_.settings().*attribute);
+        store_setting(position);
     });
 }
 
-void SettingsWindow::font_setting() {
-    store_choice(font_options_box_, &MainSettings::selected_font, "selected_font");
+void SettingsWindow::store_setting(setting::Position position) {
+    const setting::Description& stored = setting::describe(position);
+    tavrindb_.update_settings(QString::fromLatin1(stored.key), main_window_.settings().*stored.field);
 }
 
-void SettingsWindow::labels_option_setting() {
-    store_choice(labels_option_list_, &MainSettings::selected_labels, "selected_labels");
-}
+void SettingsWindow::font_setting() { store_choice(font_options_box_, setting::selected_font); }
 
-void SettingsWindow::mode_option_setting() {
-    store_choice(mode_option_list_, &MainSettings::selected_mode, "selected_mode");
-}
+void SettingsWindow::labels_option_setting() { store_choice(labels_option_list_, setting::selected_labels); }
 
-void SettingsWindow::flash_time_up_setting() {
-    store_choice(flash_time_up_list_, &MainSettings::flash_time_up, "flash_time_up");
-}
+void SettingsWindow::mode_option_setting() { store_choice(mode_option_list_, setting::selected_mode); }
 
-void SettingsWindow::time_up_sign_setting() {
-    store_choice(time_up_sign_list_, &MainSettings::time_up_sign, "time_up_sign");
-}
+void SettingsWindow::flash_time_up_setting() { store_choice(flash_time_up_list_, setting::flash_time_up); }
+
+void SettingsWindow::time_up_sign_setting() { store_choice(time_up_sign_list_, setting::time_up_sign); }
 
 void SettingsWindow::enable_sound_setting() {
     // The preview: the chosen sound once, replacing one still sounding; "None"
     // starts nothing and stops nothing.
-    store_choice(enable_sound_list_, &MainSettings::enable_sound, "enable_sound",
+    store_choice(enable_sound_list_, setting::enable_sound,
                  [this] { timerkit::play_sound(main_window_.settings().enable_sound); });
 }
 
 void SettingsWindow::sound_begins_setting() {
-    store_choice(sound_begins_list_, &MainSettings::sound_begins, "sound_begins",
-                 [this] { main_window_.sound_begins_to_int(); });
+    store_choice(sound_begins_list_, setting::sound_begins, [this] { main_window_.sound_begins_to_int(); });
 }
 
-void SettingsWindow::extend_screen_setting() {
-    store_choice(extend_screen_list_, &MainSettings::extend_screen, "extend_screen");
-}
+void SettingsWindow::extend_screen_setting() { store_choice(extend_screen_list_, setting::extend_screen); }
 
 void TavrinWindow::sound_begins_to_int() {
     settings_.sound_begins_int = setting::lead_time_seconds(settings_.sound_begins);
@@ -81,7 +73,7 @@ void SettingsWindow::time_up_text_setting() {
     QString text = time_up_text_option_->text().toUpper();
     if (text.isEmpty()) text = setting::empty_time_up_text;
     main_window_.set_setting(&MainSettings::time_up_text, text);
-    tavrindb_.update_settings("time_up_text", text);
+    store_setting(setting::time_up_text);
 }
 
 void SettingsWindow::destroy_settings_window() {

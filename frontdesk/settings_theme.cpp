@@ -44,20 +44,18 @@ void SettingsWindow::theme_setting() {
         const std::optional<QString> select_color = ColourChooser::instance().choose();
         if (select_color) main_window_.set_setting(&MainSettings::selected_theme, *select_color);
         theme_button_set_up();
-        tavrindb_.update_settings("selected_theme", main_window_.settings().selected_theme);
-        tavrindb_.update_settings("timer_foreground", main_window_.settings().timer_foreground);
+        store_setting(setting::selected_theme);
+        store_setting(setting::timer_foreground);
     });
 }
 
 void SettingsWindow::restore_default_settings() {
     main_window_.guarded([this] {
-        for (std::size_t position = 0; position < main_settings_fields.size(); ++position)
-            main_window_.set_setting(main_settings_fields[position],
-                                     QString::fromLatin1(setting::default_values[position]));
+        for (const setting::Description& each : setting::table)
+            main_window_.set_setting(each.field, QString::fromLatin1(each.default_value));
         main_window_.sound_begins_to_int();
-        for (std::size_t position = 0; position < main_settings_fields.size(); ++position)
-            tavrindb_.update_settings(QString::fromLatin1(setting::keys[position]),
-                                      main_window_.settings().*main_settings_fields[position]);
+        for (const setting::Description& each : setting::table)
+            tavrindb_.update_settings(QString::fromLatin1(each.key), main_window_.settings().*each.field);
         theme_button_set_up();
         select_settings_lists();
         time_up_text_option_->setText(main_window_.settings().time_up_text);

@@ -158,12 +158,12 @@ QPushButton* dialog_button(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-// The eight drop-down lists: the control, its options, the attribute it is
+// The eight drop-down lists: the control, its options, the setting it is
 // preselected from and its selection handler, in the window's row order.
 struct SettingsWindow::SettingsList {
     QPointer<QComboBox> SettingsWindow::*box;
     QStringList SettingsWindow::*options;
-    QString MainSettings::*attribute;
+    setting::Position position;
     void (SettingsWindow::*handler)();
     const char* name;
     const char* label;
@@ -173,29 +173,25 @@ struct SettingsWindow::SettingsList {
 
 std::span<const SettingsWindow::SettingsList> SettingsWindow::settings_lists() {
     static const SettingsList lists[] = {
-        {&SettingsWindow::font_options_box_, &SettingsWindow::available_system_fonts_,
-         &MainSettings::selected_font, &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2,
-         0},
+        {&SettingsWindow::font_options_box_, &SettingsWindow::available_system_fonts_, setting::selected_font,
+         &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2, 0},
         {&SettingsWindow::labels_option_list_, &SettingsWindow::labels_option_display_options_,
-         &MainSettings::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
+         setting::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
          "Timer Display:", 3, 0},
         {&SettingsWindow::mode_option_list_, &SettingsWindow::mode_option_display_options_,
-         &MainSettings::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list",
-         "Timer mode:", 4, 0},
+         setting::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list", "Timer mode:", 4,
+         0},
         {&SettingsWindow::flash_time_up_list_, &SettingsWindow::flash_time_up_options_,
-         &MainSettings::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
+         setting::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
          "Flash 'Time Up':", 6, 5},
-        {&SettingsWindow::time_up_sign_list_, &SettingsWindow::time_up_sign_options_,
-         &MainSettings::time_up_sign, &SettingsWindow::time_up_sign_setting, "time_up_sign_list",
-         "'Time Up' Sign:", 7, 5},
-        {&SettingsWindow::enable_sound_list_, &SettingsWindow::enable_sound_options_,
-         &MainSettings::enable_sound, &SettingsWindow::enable_sound_setting, "enable_sound_list",
-         "Select Sound:", 8, 5},
-        {&SettingsWindow::sound_begins_list_, &SettingsWindow::sound_begins_options_,
-         &MainSettings::sound_begins, &SettingsWindow::sound_begins_setting, "sound_begins_list",
-         "Sound For:", 9, 5},
+        {&SettingsWindow::time_up_sign_list_, &SettingsWindow::time_up_sign_options_, setting::time_up_sign,
+         &SettingsWindow::time_up_sign_setting, "time_up_sign_list", "'Time Up' Sign:", 7, 5},
+        {&SettingsWindow::enable_sound_list_, &SettingsWindow::enable_sound_options_, setting::enable_sound,
+         &SettingsWindow::enable_sound_setting, "enable_sound_list", "Select Sound:", 8, 5},
+        {&SettingsWindow::sound_begins_list_, &SettingsWindow::sound_begins_options_, setting::sound_begins,
+         &SettingsWindow::sound_begins_setting, "sound_begins_list", "Sound For:", 9, 5},
         {&SettingsWindow::extend_screen_list_, &SettingsWindow::extend_screen_options_,
-         &MainSettings::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
+         setting::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
          "Extend Screen:", 10, 5},
     };
     return lists;
@@ -206,13 +202,8 @@ void SettingsWindow::tavrin_settings() {
     settings_window_ = window;
     window->setObjectName("settings_window");
 
-    labels_option_display_options_ = setting::labels_options();
-    mode_option_display_options_ = setting::mode_options();
-    flash_time_up_options_ = setting::flash_time_up_options();
-    time_up_sign_options_ = setting::time_up_sign_options();
-    enable_sound_options_ = setting::enable_sound_options();
-    sound_begins_options_ = setting::sound_begins_options();
-    extend_screen_options_ = setting::extend_screen_options();
+    for (const SettingsList& list : settings_lists())
+        if (const auto options = setting::describe(list.position).options) this->*list.options = options();
     available_system_fonts_ = FontFamilies::instance().families();
     std::sort(available_system_fonts_.begin(), available_system_fonts_.end());
 
@@ -276,7 +267,7 @@ void SettingsWindow::select_settings_lists() {
     for (const SettingsList& list : settings_lists()) {
         QComboBox* box = this->*list.box;
         const QStringList& options = this->*list.options;
-        const QString& value = main_window_.settings().*list.attribute;
+        const QString& value = main_window_.settings().*setting::describe(list.position).field;
         const QSignalBlocker blocker(box);
         for (int position = 0; position < options.size(); ++position)
             if (options.at(position) == value) box->setCurrentIndex(position);

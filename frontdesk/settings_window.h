@@ -13,9 +13,10 @@
 #include <functional>
 #include <span>
 
+#include "timerkit/settings_table.h"
+
 class TavrinDb;
 class TavrinWindow;
-struct MainSettings;
 
 class SettingsWindow {
   public:
@@ -68,8 +69,10 @@ class SettingsWindow {
     struct SettingsList;
     static std::span<const SettingsList> settings_lists();
     // The setting takes the list's shown text, then the store gets it.
-    void store_choice(const QComboBox* box, QString MainSettings::*attribute, const char* key,
+    void store_choice(const QComboBox* box, setting::Position position,
                       const std::function<void()>& extra_step = {});
+    // Stores the main window's value of the setting under its key.
+    void store_setting(setting::Position position);
 
     TavrinWindow& main_window_;
     TavrinDb& tavrindb_;

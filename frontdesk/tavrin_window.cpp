@@ -249,12 +249,12 @@ void TavrinWindow::column_adjustment(QHeaderView* header) {
 
 void TavrinWindow::load_settings() {
     const QList<SettingsRow> rows = tavrindb_->view_settings();
-    for (int position = 0; position < setting::count; ++position) {
+    for (qsizetype position = 0; position < qsizetype{setting::count}; ++position) {
         if (position >= rows.size())
             throw std::runtime_error(
                 "The settings table of the database \"" + tavrindb_->database_path().string() + "\" holds " +
                 std::to_string(rows.size()) + " rows; the program needs eleven" + TavrinDb::what_to_do);
-        settings_.*main_settings_fields[static_cast<std::size_t>(position)] = rows.at(position).settings_val;
+        settings_.*setting::table[static_cast<std::size_t>(position)].field = rows.at(position).settings_val;
     }
     sound_begins_to_int();
 }

@@ -33,30 +33,6 @@ class OpenWindow;
 class AnalysisWindow;
 class SettingsWindow;
 
-// The eleven settings as the main window holds them, with the lead time also
-// as seconds.
-struct MainSettings {
-    QString selected_theme;
-    QString timer_foreground;
-    QString selected_font;
-    QString selected_labels;
-    QString selected_mode;
-    QString time_up_text;
-    QString flash_time_up;
-    QString enable_sound;
-    QString sound_begins;
-    QString extend_screen;
-    QString time_up_sign;
-    int sound_begins_int = 60;
-};
-
-// The eleven settings' fields in store order (the order of setting::keys).
-inline constexpr std::array<QString MainSettings::*, setting::count> main_settings_fields{
-    &MainSettings::selected_theme,  &MainSettings::timer_foreground, &MainSettings::selected_font,
-    &MainSettings::selected_labels, &MainSettings::selected_mode,    &MainSettings::time_up_text,
-    &MainSettings::flash_time_up,   &MainSettings::enable_sound,     &MainSettings::sound_begins,
-    &MainSettings::extend_screen,   &MainSettings::time_up_sign};
-
 class TavrinWindow : public MainWindowLink {
   public:
     // Builds the main window into `window`, shows it, loads the settings and
@@ -123,7 +99,6 @@ class TavrinWindow : public MainWindowLink {
     void delete_event();
     bool is_event_selected() const;
     bool event_list_has_content() const;
-    bool check_entry_empty() const;
     // The four length-limit names are kept as they are.
     void set_title_lenght();
     void set_time_lenght();
@@ -155,12 +130,7 @@ class TavrinWindow : public MainWindowLink {
     void clear_entries();
     void destroy_window1();
     void save_schedule_window();
-    void validate_save();
-    void set_schedule_lenght();
     void open_schedule();
-    void load_schedule();
-    void retrieve_selected_category();
-    void delete_category();
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----
     SettingsWindow& settings_dialog() const { return *settings_dialog_; }
@@ -174,7 +144,6 @@ class TavrinWindow : public MainWindowLink {
     // ---- Analysis window (analysis_window.cpp) ----
     AnalysisWindow& analysis_dialog() const { return *analysis_dialog_; }
     void tavrin_analysis();
-    void process_analysis();
 
     // ---- About window and documentation (about_window.cpp) ----
     // The operators' guide in the program folder, which is the working folder.

@@ -9,21 +9,7 @@
 #include "stageclock/timer_screen_one.h"
 
 RunSettings TavrinWindow::run_settings() const {
-    const MainSettings& s = settings_;
-    return {.screen_width = screen_width_,
-            .screen_height = screen_height_,
-            .selected_theme = s.selected_theme,
-            .selected_font = s.selected_font,
-            .selected_labels = s.selected_labels,
-            .selected_mode = s.selected_mode,
-            .time_up_text = s.time_up_text,
-            .timer_foreground = s.timer_foreground,
-            .flash_time_up = s.flash_time_up,
-            .time_up_sign = s.time_up_sign,
-            .enable_sound = s.enable_sound,
-            .sound_begins_int = s.sound_begins_int,
-            .extend_screen = s.extend_screen,
-            .date = QDate::currentDate().toString("dd/MM/yyyy")};
+    return {settings_, screen_width_, screen_height_, QDate::currentDate().toString("dd/MM/yyyy")};
 }
 
 void TavrinWindow::run_timer() {

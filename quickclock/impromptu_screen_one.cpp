@@ -157,8 +157,6 @@ void ImpromptuScreenOne::count_down() {
     arm(count_run, &ImpromptuScreenOne::count_down);
 }
 
-void ImpromptuScreenOne::play_sound() { timerkit::play_sound(run.enable_sound); }
-
 void ImpromptuScreenOne::pre_time_up_config() {
     timerkit::notify_time_up(impromptu_title, "Event Time Up", std::nullopt);
 

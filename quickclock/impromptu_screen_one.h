@@ -30,20 +30,43 @@ class ImpromptuScreenOne : public QObject {
     ImpromptuScreenOne(const RunSettings& settings, MainWindowLink* main_window);
     ~ImpromptuScreenOne() override;
 
-    // Setting, starting, pausing, resetting and closing.
-    void pre_count();
-    void increment();
-    void decrement();
-    void next_event();
-    void event_pause();
-    void end_loop();
+    // The operator's commands: the keys and the close box.
+    void pre_count();    // Delete, Backspace: back to setting, at zero
+    void increment();    // Up
+    void decrement();    // Down
+    void next_event();   // Space while setting: starts the countdown
+    void event_pause();  // Space while counting
+    void end_loop();     // cancels every pending tick
     void impromptu_destroy();
 
-    // The ticks, the sound and the time-up phase.
+    // Read-outs: what the run shows and where it stands.
+    bool get_impromptu_exists() const { return impromptu_exists; }
+    MainWindowLink* get_tavrinwindow() const { return tavrinwindow; }
+    const RunSettings& get_run() const { return run; }
+    bool get_pause_value() const { return pause_value; }
+    qint64 get_event_time() const { return event_time; }
+    qint64 get_event_time_in_secs() const { return event_time_in_secs; }
+    qint64 get_time_up_t() const { return time_up_t; }
+    const SharedText& get_time_str() const { return time_str; }
+    const SharedFont& get_title_label_font() const { return title_label_font; }
+    const SharedFont& get_time_label_font() const { return time_label_font; }
+    int get_time_font_size() const { return time_font_size; }
+    // The pending ticks; a test runs them through the tick seam.
+    Ticker& get_count_run() { return count_run; }
+    Ticker& get_time_up_run() { return time_up_run; }
+    // The two windows and the control window's labels, as the operator meets them.
+    timerkit::TimerWindow* get_impromptu_one() const { return impromptu_one; }
+    ImpromptuScreenTwo* get_screentwo() const { return screentwo.get(); }
+    const QLabel* get_title_label() const { return title_label; }
+    const QLabel* get_time_label() const { return time_label; }
+
+  private:
+    // The ticks and the time-up phase.
     void count_down();
-    void play_sound();
     void pre_time_up_config();
     void time_up();
+    void show_minutes();
+    void arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)());
 
     // True from the setting phase on until the timer is closed.
     bool impromptu_exists = false;
@@ -79,8 +102,4 @@ class ImpromptuScreenOne : public QObject {
     int space_bind_for_start = 0;
     int space_bind_for_pause = 0;
     QString time_label_fg;  // "white" or "red": the title lines' text colour at time up
-
-  private:
-    void show_minutes();
-    void arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)());
 };

@@ -16,10 +16,7 @@ void TimerScreenOne::add_time() {
     timer_one->setFocus();
 }
 
-namespace {
-
-// The minutes that the subtract menu offers, from the top.
-QList<int> subtract_offers(qint64 event_time) {
+QList<int> TimerScreenOne::subtract_offers(qint64 event_time) {
     // Under two minutes left, and after the time has run out, only 0.
     if (event_time < 120) return {0};
     const qint64 event_time_to_mins = event_time / 60;
@@ -31,8 +28,6 @@ QList<int> subtract_offers(qint64 event_time) {
         offers.append(static_cast<int>(minutes));
     return offers;
 }
-
-}  // namespace
 
 void TimerScreenOne::pre_subtract_time() {
     // Runs as the menu is about to open: its entries are replaced, the menu

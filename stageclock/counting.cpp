@@ -61,5 +61,3 @@ void TimerScreenOne::end_loop() {
     count_down_run.cancel();
     count_up_run.cancel();
 }
-
-void TimerScreenOne::play_sound() { timerkit::play_sound(run.enable_sound); }

@@ -39,16 +39,61 @@ class TimerScreenOne : public QObject {
                    const RunSettings& settings, TavrinDb* store, MainWindowLink* main_window);
     ~TimerScreenOne() override;
 
+    // ---- the operator's commands: the keys, the buttons and the close box ----
+    void next_event(int incr_decr);  // moving.cpp: `increment` or `decrement`
+    void pause_event();              // counting.cpp
+    void end_loop();                 // counting.cpp: cancels every pending tick
+    void timer_destroy();            // closing.cpp
+
+    // ---- read-outs: what the run shows and where it stands ----
+    const EventListRow& get_start_event() const { return start_event; }
+    const QList<EventListRow>& get_schedule() const { return schedule; }
+    const RunSettings& get_run() const { return run; }
+    TavrinDb* get_tavrindb() const { return tavrindb; }
+    MainWindowLink* get_tavrinwindow() const { return tavrinwindow; }
+    qint64 get_index() const { return index; }
+    qint64 get_event_time() const { return event_time; }
+    qint64 get_time_given() const { return time_given; }
+    qint64 get_time_used() const { return time_used; }
+    qint64 get_count_up_time() const { return count_up_time; }
+    qint64 get_time_up_t() const { return time_up_t; }
+    bool get_pause_value() const { return pause_value; }
+    bool get_timer_exists() const { return timer_exists; }
+    bool get_in_time_up() const { return in_time_up; }
+    const QList<int>& get_subtract_time_options() const { return subtract_time_options; }
+    // The minutes the subtract menu offers, from the top, with `event_time` seconds left.
+    static QList<int> subtract_offers(qint64 event_time);
+    const SharedText& get_time_str() const { return time_str; }
+    const SharedFont& get_title_label_font() const { return title_label_font; }
+    const SharedFont& get_time_label_font() const { return time_label_font; }
+    const SharedFont& get_next_label_font() const { return next_label_font; }
+    int get_title_font_size() const { return title_font_size; }
+    int get_time_font_size() const { return time_font_size; }
+    int get_next_font_size() const { return next_font_size; }
+    // The pending one-shot ticks; a test runs them through the tick seam.
+    Ticker& get_count_down_run() { return count_down_run; }
+    Ticker& get_count_up_run() { return count_up_run; }
+    Ticker& get_time_up_run() { return time_up_run; }
+    // The two windows and the control window's widgets, as the operator meets them.
+    timerkit::TimerWindow* get_timer_one() const { return timer_one; }
+    TimerScreenTwo* get_screentwo() const { return screentwo.get(); }
+    const QLabel* get_title_label() const { return title_label; }
+    const QLabel* get_time_label() const { return time_label; }
+    const QLabel* get_next_label() const { return next_label; }
+    QPushButton* get_pause_button() const { return pause_button; }
+    QPushButton* get_previous_button() const { return previous_button; }
+    QPushButton* get_next_button() const { return next_button; }
+    QToolButton* get_add_button() const { return add_button; }
+    QToolButton* get_subtract_button() const { return subtract_button; }
+    QPushButton* get_close_button() const { return close_button; }
+
+  private:
     // ---- moving between events (moving.cpp) ----
-    void next_event(int incr_decr);
     void set_up_count();
 
-    // ---- counting, pausing, cancelling, sound (counting.cpp) ----
+    // ---- counting (counting.cpp) ----
     void count_down();
     void count_up();
-    void pause_event();
-    void end_loop();
-    void play_sound();
 
     // ---- the time-up phase (time_up.cpp) ----
     void set_up_time_up();
@@ -59,9 +104,12 @@ class TimerScreenOne : public QObject {
     void pre_subtract_time();
     void subtract_time();
 
-    // ---- closing and the analysis record (closing.cpp) ----
+    // ---- the analysis record (closing.cpp) ----
     void timer_analysis();
-    void timer_destroy();
+
+    void build_button_bar(QWidget* bar);
+    // Lays both windows out for the counting or the time-up phase.
+    void lay_out_lines(bool time_up_phase);
 
     // The run's values, as handed over.
     EventListRow start_event;
@@ -122,9 +170,4 @@ class TimerScreenOne : public QObject {
     QToolButton* subtract_button = nullptr;
     QPushButton* close_button = nullptr;
     std::unique_ptr<TimerScreenTwo> screentwo;
-
-  private:
-    void build_button_bar(QWidget* bar);
-    // Lays both windows out for the counting or the time-up phase.
-    void lay_out_lines(bool time_up_phase);
 };

@@ -1,24 +1,14 @@
-// The eleven settings in one table: their store keys in store order, the
-// options the Settings window offers, the values "Restore Defaults" gives them,
-// and the fixed texts the windows and both timers compare with.
+// The eleven settings described once (store key and field, default, options),
+// the MainSettings they fill, and the fixed texts the windows and both timers
+// compare with.
 #pragma once
 
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace setting {
-
-// The store keys, in the order the settings rows are stored and read back.
-inline constexpr int count = 11;
-inline constexpr const char* keys[count] = {
-    "selected_theme", "timer_foreground", "selected_font", "selected_labels", "selected_mode", "time_up_text",
-    "flash_time_up",  "enable_sound",     "sound_begins",  "extend_screen",   "time_up_sign"};
-
-// The values "Restore Defaults" stores, in key order.
-inline constexpr const char* default_values[count] = {
-    "#000000", "#FFFFFF", "Times New Roman", "Title, Time, Next", "Count Down", "Time Up",
-    "No",      "None",    "Last 10 Seconds", "disable",           "+"};
 
 // Timer display.
 inline constexpr QLatin1String title_time_next{"Title, Time, Next"};
@@ -84,5 +74,62 @@ inline QStringList sound_begins_options() {
     return options;
 }
 inline QStringList extend_screen_options() { return {enable, disable}; }
+
+// Every setting, described once, in the order its row is stored and read back:
+// X(name, value "Restore Defaults" stores, its drop-down options or nullptr).
+// The name is the store key and the field of MainSettings; the enum of
+// positions, the fields, the keys and the defaults below are all made from it,
+// so that a setting is added on one line here.
+#define TAVRIN_SETTINGS(X)                                   \
+    X(selected_theme, "#000000", nullptr)                    \
+    X(timer_foreground, "#FFFFFF", nullptr)                  \
+    X(selected_font, "Times New Roman", nullptr)             \
+    X(selected_labels, "Title, Time, Next", labels_options)  \
+    X(selected_mode, "Count Down", mode_options)             \
+    X(time_up_text, "Time Up", nullptr)                      \
+    X(flash_time_up, "No", flash_time_up_options)            \
+    X(enable_sound, "None", enable_sound_options)            \
+    X(sound_begins, "Last 10 Seconds", sound_begins_options) \
+    X(extend_screen, "disable", extend_screen_options)       \
+    X(time_up_sign, "+", time_up_sign_options)
+
+// The position of each setting in the table, and their number.
+enum Position : int {
+#define TAVRIN_SETTING_POSITION(name, default_value, options) name,
+    TAVRIN_SETTINGS(TAVRIN_SETTING_POSITION)
+#undef TAVRIN_SETTING_POSITION
+        count
+};
+
+}  // namespace setting
+
+// The eleven settings as the program holds them, with the lead time also as
+// seconds.
+struct MainSettings {
+#define TAVRIN_SETTING_FIELD(name, default_value, options) QString name;
+    TAVRIN_SETTINGS(TAVRIN_SETTING_FIELD)
+#undef TAVRIN_SETTING_FIELD
+    int sound_begins_int = 60;
+};
+
+namespace setting {
+
+// One setting: its store key, its field, its default and its options (empty
+// for the colours, the font and the time-up text, which are no fixed list).
+struct Description {
+    const char* key;
+    QString MainSettings::*field;
+    const char* default_value;
+    QStringList (*options)();
+};
+
+inline const std::array<Description, count> table{{
+#define TAVRIN_SETTING_DESCRIPTION(name, default_value, options) \
+    {#name, &MainSettings::name, default_value, options},
+    TAVRIN_SETTINGS(TAVRIN_SETTING_DESCRIPTION)
+#undef TAVRIN_SETTING_DESCRIPTION
+}};
+
+inline const Description& describe(Position position) { return table[static_cast<std::size_t>(position)]; }
 
 }  // namespace setting

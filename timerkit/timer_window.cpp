@@ -1,9 +1,12 @@
 #include "timerkit/timer_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPointer>
 #include <exception>
 #include <stdexcept>
 
@@ -64,19 +67,38 @@ void TimerWindow::closeEvent(QCloseEvent* event) {
     run_handler(handler);
 }
 
+namespace {
+
+// The icon as loaded from one program folder, kept by the application: every
+// window shares it, so its pixmaps are made once for the program's life.
+struct LoadedIcon : QObject {
+    using QObject::QObject;
+    QString path;
+    QIcon icon;
+};
+
+}  // namespace
+
 QIcon program_icon() {
     const QString file = QStringLiteral("logo.ico");
+    static QPointer<LoadedIcon> loaded;
+    if (!loaded) loaded = new LoadedIcon(QCoreApplication::instance());
     if (!QFile::exists(file))
         throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
-    // QIcon reads its file only when a window draws it: read one image now,
-    // so that a file that is no icon is refused like a missing one.
-    QImageReader reader(file);
-    const bool readable = !reader.read().isNull();
-    QIcon icon(file);
-    if (!readable || icon.isNull())
-        throw std::runtime_error("The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
-                                 reader.errorString().toStdString());
-    return icon;
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (loaded->path != path || loaded->icon.isNull()) {
+        // QIcon reads its file only when a window draws it: read one image
+        // now, so that a file that is no icon is refused like a missing one.
+        QImageReader reader(file);
+        const bool readable = !reader.read().isNull();
+        QIcon icon(file);
+        if (!readable || icon.isNull())
+            throw std::runtime_error("The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
+                                     reader.errorString().toStdString());
+        loaded->icon = icon;
+        loaded->path = path;
+    }
+    return loaded->icon;
 }
 
 void run_handler(const std::function<void()>& handler) {

@@ -46,8 +46,9 @@ class TimerWindow : public QWidget {
     int next_id_ = 1;
 };
 
-// "logo.ico" of the program folder (the working folder). Throws
-// std::runtime_error when the file is missing or is no icon.
+// "logo.ico" of the program folder (the working folder), loaded once and
+// shared by every window. Throws std::runtime_error when the file is missing
+// or is no icon.
 QIcon program_icon();
 
 // Runs a handler of a timer (a key, the close box, a tick). A failure ends

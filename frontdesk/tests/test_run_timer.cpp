@@ -43,15 +43,15 @@ class RunTimerTest : public QObject {
         QVERIFY(f.prompter.records.isEmpty());
         QVERIFY(!w.start_button()->isEnabled());
         QVERIFY(!w.impromptu_button()->isEnabled());
-        QCOMPARE(timer->schedule.size(), 3);  // the rows above the selected one too
-        QCOMPARE(timer->index, 1);
-        QCOMPARE(timer->start_event.event_title, "SERMON");
-        QCOMPARE(timer->time_str.text(), "30:00");
-        QCOMPARE(timer->run.date, QDate::currentDate().toString("dd/MM/yyyy"));
-        QCOMPARE(timer->tavrindb, f.db.get());
-        QCOMPARE(timer->tavrinwindow, &w);
+        QCOMPARE(timer->get_schedule().size(), 3);  // the rows above the selected one too
+        QCOMPARE(timer->get_index(), 1);
+        QCOMPARE(timer->get_start_event().event_title, "SERMON");
+        QCOMPARE(timer->get_time_str().text(), "30:00");
+        QCOMPARE(timer->get_run().date, QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(timer->get_tavrindb(), f.db.get());
+        QCOMPARE(timer->get_tavrinwindow(), &w);
 
-        QTest::keyClick(timer->timer_one, Qt::Key_Escape);
+        QTest::keyClick(timer->get_timer_one(), Qt::Key_Escape);
         QVERIFY(w.start_button()->isEnabled());
         QVERIFY(w.impromptu_button()->isEnabled());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "platform/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
-#include "platform/testing/fake_tick_clock.h"
+#include "timerkit/testing/fake_tick_clock.h"
 #include "quickclock/impromptu_screen_one.h"
 #include "timerkit/timer_window.h"
 
@@ -31,6 +31,26 @@ struct Settings {
 const QString theme = "#1e90ff";
 const QString foreground = "#000000";
 
+// The run the main window would hand over with the settings `s`.
+RunSettings run_settings(const Settings& s, const QString& font, const QString& mode) {
+    RunSettings run;
+    run.screen_width = s.screen_width;
+    run.screen_height = 1080;
+    run.selected_theme = theme;
+    run.selected_font = font;
+    run.selected_labels = "Title, Time, Next";
+    run.selected_mode = mode;
+    run.time_up_text = "TIME UP";
+    run.timer_foreground = foreground;
+    run.flash_time_up = s.flash_time_up;
+    run.time_up_sign = s.time_up_sign;
+    run.enable_sound = s.enable_sound;
+    run.sound_begins_int = s.sound_begins_int;
+    run.extend_screen = s.extend_screen;
+    run.date = "15/12/2026";
+    return run;
+}
+
 // One run of the timer on fake services, as the main window starts it.
 struct Run {
     FakeTickClock tick_clock;
@@ -43,12 +63,9 @@ struct Run {
     QPointer<QWidget> two;
 
     explicit Run(const Settings& s = {}) {
-        timer = new ImpromptuScreenOne({s.screen_width, 1080, theme, "Liberation Serif", "Title, Time, Next",
-                                        "Count Up", "TIME UP", foreground, s.flash_time_up, s.time_up_sign,
-                                        s.enable_sound, s.sound_begins_int, s.extend_screen, "15/12/2026"},
-                                       &main_window);
-        one = timer->impromptu_one;
-        two = timer->screentwo->impromptu_two;
+        timer = new ImpromptuScreenOne(run_settings(s, "Liberation Serif", "Count Up"), &main_window);
+        one = timer->get_impromptu_one();
+        two = timer->get_screentwo()->impromptu_two;
     }
     ~Run() { delete one.data(); }
 
@@ -58,22 +75,25 @@ struct Run {
     // Runs the pending tick of the phase, `times` times.
     void ticks(int times = 1) {
         for (int i = 0; i < times; ++i) {
-            QVERIFY(timer->count_run.is_pending() != timer->time_up_run.is_pending());
-            (timer->count_run.is_pending() ? timer->count_run : timer->time_up_run).fire_now();
+            QVERIFY(timer->get_count_run().is_pending() != timer->get_time_up_run().is_pending());
+            (timer->get_count_run().is_pending() ? timer->get_count_run() : timer->get_time_up_run())
+                .fire_now();
         }
     }
     // The clock of the control window, after checking the display window shows the same.
     QString clock() const {
-        const QString shown = timer->time_label->text();
-        if (timer->screentwo->time_label->text() != shown) return "windows differ";
+        const QString shown = timer->get_time_label()->text();
+        if (timer->get_screentwo()->time_label->text() != shown) return "windows differ";
         return shown;
     }
-    bool ticking() const { return timer->count_run.is_pending() || timer->time_up_run.is_pending(); }
+    bool ticking() const {
+        return timer->get_count_run().is_pending() || timer->get_time_up_run().is_pending();
+    }
     bool title_lines_shown() const {
-        return !timer->title_label->isHidden() && !timer->screentwo->title_label->isHidden();
+        return !timer->get_title_label()->isHidden() && !timer->get_screentwo()->title_label->isHidden();
     }
     bool title_lines_hidden() const {
-        return timer->title_label->isHidden() && timer->screentwo->title_label->isHidden();
+        return timer->get_title_label()->isHidden() && timer->get_screentwo()->title_label->isHidden();
     }
     // Starts a countdown of `minutes` and runs it into the time-up phase.
     void run_out(int minutes) {
@@ -83,11 +103,11 @@ struct Run {
     }
 };
 
-QColor colour(QLabel* label, QPalette::ColorRole role) { return label->palette().color(role); }
+QColor colour(const QLabel* label, QPalette::ColorRole role) { return label->palette().color(role); }
 
 // Both labels of one line have the colours `background` on `text`.
-bool coloured(QLabel* one, QLabel* two, const QString& background, const QString& text) {
-    for (QLabel* label : {one, two})
+bool coloured(const QLabel* one, const QLabel* two, const QString& background, const QString& text) {
+    for (const QLabel* label : std::initializer_list<const QLabel*>{one, two})
         if (colour(label, QPalette::Window) != QColor::fromString(background) ||
             colour(label, QPalette::WindowText) != QColor::fromString(text))
             return false;
@@ -97,8 +117,8 @@ bool coloured(QLabel* one, QLabel* two, const QString& background, const QString
 bool in_setting_look(const Run& run) {
     ImpromptuScreenOne& t = *run.timer;
     return run.clock() == "00:00" && run.title_lines_hidden() && !run.ticking() &&
-           t.time_label_font.point_size() == t.time_font_size &&
-           coloured(t.time_label, t.screentwo->time_label, theme, foreground);
+           t.get_time_label_font().point_size() == t.get_time_font_size() &&
+           coloured(t.get_time_label(), t.get_screentwo()->time_label, theme, foreground);
 }
 
 }  // namespace
@@ -117,10 +137,10 @@ class ImpromptuTimerTest : public QObject {
         QCOMPARE(run.two->geometry(), QRect(1920, 0, 1920, 1080));
         QVERIFY(run.two->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(in_setting_look(run));
-        QVERIFY(t.impromptu_exists);
-        QCOMPARE(t.title_label_font.font().family(), "Liberation Serif");
-        QCOMPARE(t.screentwo->time_label->font(), t.time_label->font());
-        QVERIFY(t.time_label->font().bold());
+        QVERIFY(t.get_impromptu_exists());
+        QCOMPARE(t.get_title_label_font().font().family(), "Liberation Serif");
+        QCOMPARE(t.get_screentwo()->time_label->font(), t.get_time_label()->font());
+        QVERIFY(t.get_time_label()->font().bold());
         QVERIFY(run.main_window.button_states.isEmpty());
     }
 
@@ -137,9 +157,9 @@ class ImpromptuTimerTest : public QObject {
         QFETCH(int, screen_width);
         QFETCH(int, size);
         Run run(Settings{.screen_width = screen_width});
-        QCOMPARE(run.timer->time_label->width(), screen_width - 6);
-        QCOMPARE(run.timer->time_font_size, size);
-        QCOMPARE(run.timer->time_label->font().pointSize(), size);
+        QCOMPARE(run.timer->get_time_label()->width(), screen_width - 6);
+        QCOMPARE(run.timer->get_time_font_size(), size);
+        QCOMPARE(run.timer->get_time_label()->font().pointSize(), size);
     }
 
     void the_display_window_is_hidden_only_for_disable_data() {
@@ -156,21 +176,21 @@ class ImpromptuTimerTest : public QObject {
         QCOMPARE(run.two->isVisible(), shown);
         // Hidden or not, it follows the clock.
         run.keys(Qt::Key_Up, 2);
-        QCOMPARE(run.timer->screentwo->time_label->text(), "02:00");
+        QCOMPARE(run.timer->get_screentwo()->time_label->text(), "02:00");
     }
 
     void up_and_down_set_whole_minutes_never_below_zero() {
         Run run;
         run.keys(Qt::Key_Down);
         QCOMPARE(run.clock(), "00:00");
-        QCOMPARE(run.timer->event_time, 0);
+        QCOMPARE(run.timer->get_event_time(), 0);
         run.keys(Qt::Key_Up, 101);
         run.keys(Qt::Key_Down);
         QCOMPARE(run.clock(), "100:00");
-        QCOMPARE(run.timer->event_time_in_secs, 6000);
+        QCOMPARE(run.timer->get_event_time_in_secs(), 6000);
         run.keys(Qt::Key_Down, 102);
         QCOMPARE(run.clock(), "00:00");
-        QCOMPARE(run.timer->event_time, 0);
+        QCOMPARE(run.timer->get_event_time(), 0);
     }
 
     void space_at_zero_minutes_does_nothing() {
@@ -192,8 +212,8 @@ class ImpromptuTimerTest : public QObject {
         held(Qt::Key_Up, 4);
         QCOMPARE(run.clock(), "05:00");
         held(Qt::Key_Space, 3);
-        QVERIFY(!run.timer->pause_value);
-        QVERIFY(run.timer->count_run.is_pending());
+        QVERIFY(!run.timer->get_pause_value());
+        QVERIFY(run.timer->get_count_run().is_pending());
     }
 
     void a_one_minute_countdown_ends_in_the_time_up_look() {
@@ -202,7 +222,7 @@ class ImpromptuTimerTest : public QObject {
         run.keys(Qt::Key_Up);
         run.keys(Qt::Key_Space);
         QCOMPARE(run.clock(), "01:00");
-        QCOMPARE(t.count_run.pending_interval_ms(), 1000);
+        QCOMPARE(t.get_count_run().pending_interval_ms(), 1000);
         run.keys(Qt::Key_Up);
         run.keys(Qt::Key_Down);
         QCOMPARE(run.clock(), "01:00");
@@ -215,17 +235,17 @@ class ImpromptuTimerTest : public QObject {
 
         run.ticks();
         QCOMPARE(run.clock(), "+00:00");
-        QVERIFY(!t.count_run.is_pending());
-        QVERIFY(t.time_up_run.is_pending());
+        QVERIFY(!t.get_count_run().is_pending());
+        QVERIFY(t.get_time_up_run().is_pending());
         QVERIFY(run.title_lines_shown());
-        QCOMPARE(t.title_label->text(), "TIME UP");
-        QCOMPARE(t.screentwo->title_label->text(), "TIME UP");
-        QCOMPARE(t.time_label_font.point_size(), t.time_font_size - 15);
-        QCOMPARE(t.title_label->width(), 1920 - 6);
-        QCOMPARE(t.title_label_font.point_size(), 95);
-        QCOMPARE(t.screentwo->title_label->font().pointSize(), t.title_label_font.point_size());
-        QVERIFY(coloured(t.title_label, t.screentwo->title_label, "red", "white"));
-        QVERIFY(coloured(t.time_label, t.screentwo->time_label, "black", "red"));
+        QCOMPARE(t.get_title_label()->text(), "TIME UP");
+        QCOMPARE(t.get_screentwo()->title_label->text(), "TIME UP");
+        QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size() - 15);
+        QCOMPARE(t.get_title_label()->width(), 1920 - 6);
+        QCOMPARE(t.get_title_label_font().point_size(), 95);
+        QCOMPARE(t.get_screentwo()->title_label->font().pointSize(), t.get_title_label_font().point_size());
+        QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label, "red", "white"));
+        QVERIFY(coloured(t.get_time_label(), t.get_screentwo()->time_label, "black", "red"));
 
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Up, Qt::Key_Down}) run.keys(key);
         QCOMPARE(run.clock(), "+00:00");
@@ -265,7 +285,7 @@ class ImpromptuTimerTest : public QObject {
         run.run_out(1);
         ImpromptuScreenOne& t = *run.timer;
         for (const QString& text_colour : text_colours) {
-            QVERIFY(coloured(t.title_label, t.screentwo->title_label, "red", text_colour));
+            QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label, "red", text_colour));
             run.ticks();
         }
     }
@@ -284,7 +304,7 @@ class ImpromptuTimerTest : public QObject {
         QVERIFY(!run.ticking());
         run.keys(Qt::Key_Space);
         QCOMPARE(run.clock(), "03:19");
-        QCOMPARE(t.count_run.pending_interval_ms(), 1000);
+        QCOMPARE(t.get_count_run().pending_interval_ms(), 1000);
         run.ticks();
         QCOMPARE(run.clock(), "03:18");
     }
@@ -300,7 +320,7 @@ class ImpromptuTimerTest : public QObject {
         run.keys(Qt::Key_Space, 2);
         QCOMPARE(run.clock(), "00:58");
         // The ticks run one second apart from the last resume, one value each.
-        QCOMPARE(t.count_run.pending_interval_ms(), 1000);
+        QCOMPARE(t.get_count_run().pending_interval_ms(), 1000);
         run.tick_clock.advance_ms(1000);
         run.ticks();
         QCOMPARE(run.clock(), "00:57");
@@ -351,7 +371,7 @@ class ImpromptuTimerTest : public QObject {
 
         run.keys(key);
         QVERIFY(in_setting_look(run));
-        QCOMPARE(run.timer->time_up_t, 0);
+        QCOMPARE(run.timer->get_time_up_t(), 0);
         // Up, Down and space act as in the setting phase, and a new time-up
         // phase counts its overrun from zero again.
         run.keys(Qt::Key_Up, 2);
@@ -473,9 +493,7 @@ class ImpromptuTimerTest : public QObject {
         const qsizetype windows = QApplication::topLevelWidgets().size();
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
-            new ImpromptuScreenOne({1920, 1080, theme, "Arial", "Title, Time, Next", "Count Down", "TIME UP",
-                                    foreground, "No", "+", "None", 10, "enable", "15/12/2026"},
-                                   &main_window));
+            new ImpromptuScreenOne(run_settings({}, "Arial", "Count Down"), &main_window));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);

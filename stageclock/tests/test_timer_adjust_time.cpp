@@ -17,9 +17,9 @@ void choose(QToolButton* button, int minutes) {
 
 // Opens the subtract menu as a press does, and chooses `minutes`.
 void subtract(TimerScreenOne& t, int minutes) {
-    t.subtract_button->menu()->popup(QPoint(0, 0));
-    choose(t.subtract_button, minutes);
-    t.subtract_button->menu()->close();
+    t.get_subtract_button()->menu()->popup(QPoint(0, 0));
+    choose(t.get_subtract_button(), minutes);
+    t.get_subtract_button()->menu()->close();
 }
 
 }  // namespace
@@ -58,43 +58,48 @@ class TimerAdjustTimeTest : public QObject {
     void subtract_offers() {
         QFETCH(int, event_time);
         QFETCH(QList<int>, offers);
+        QCOMPARE(TimerScreenOne::subtract_offers(event_time), offers);
+        if (event_time < 0) return;  // no run gets there: the clock stops at zero
+        // A run counted down to `event_time` seconds left offers the same.
         TimerFixture f;
-        TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
-        t.event_time = event_time;
-        t.subtract_button->menu()->popup(QPoint(0, 0));  // rebuilt as it opens
-        QCOMPARE(t.subtract_time_options, offers);
+        const int minutes = event_time / 60 + 1;
+        TimerScreenOne& t = f.start(rows_of({{"WELCOME", minutes}}));
+        TimerFixture::seconds(t, minutes * 60 - 1 - event_time);
+        QCOMPARE(t.get_event_time(), event_time);
+        t.get_subtract_button()->menu()->popup(QPoint(0, 0));  // rebuilt as it opens
+        QCOMPARE(t.get_subtract_time_options(), offers);
         QList<int> shown;
-        for (QAction* entry : t.subtract_button->menu()->actions()) {
+        for (QAction* entry : t.get_subtract_button()->menu()->actions()) {
             shown.append(entry->text().toInt());
             QVERIFY(!entry->isChecked());
         }
         QCOMPARE(shown, offers);
-        t.subtract_button->menu()->close();
+        t.get_subtract_button()->menu()->close();
     }
 
     void the_menu_follows_the_time_left_at_each_press() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 11}}));
         TimerFixture::seconds(t, 59);  // 10:01 shown: 10 minutes left
-        t.subtract_button->menu()->popup(QPoint(0, 0));
-        QCOMPARE(t.subtract_time_options, QList<int>({10, 8, 6, 4, 2}));
-        choose(t.subtract_button, 10);
-        t.subtract_button->menu()->close();
-        QCOMPARE(t.event_time, 0);
-        QCOMPARE(t.time_given, 60);
-        t.subtract_button->menu()->popup(QPoint(0, 0));
-        QCOMPARE(t.subtract_time_options, QList<int>{0});
-        t.subtract_button->menu()->close();
+        t.get_subtract_button()->menu()->popup(QPoint(0, 0));
+        QCOMPARE(t.get_subtract_time_options(), QList<int>({10, 8, 6, 4, 2}));
+        choose(t.get_subtract_button(), 10);
+        t.get_subtract_button()->menu()->close();
+        QCOMPARE(t.get_event_time(), 0);
+        QCOMPARE(t.get_time_given(), 60);
+        t.get_subtract_button()->menu()->popup(QPoint(0, 0));
+        QCOMPARE(t.get_subtract_time_options(), QList<int>{0});
+        t.get_subtract_button()->menu()->close();
         TimerFixture::seconds(t, 1);
-        QVERIFY(t.in_time_up);
+        QVERIFY(t.get_in_time_up());
     }
 
     void subtracting_0_changes_nothing() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 1}}));
         subtract(t, 0);
-        QCOMPARE(t.event_time, 59);
-        QCOMPARE(t.time_given, 60);
+        QCOMPARE(t.get_event_time(), 59);
+        QCOMPARE(t.get_time_given(), 60);
     }
 
     void count_up_offers_follow_the_allowance() {
@@ -102,40 +107,40 @@ class TimerAdjustTimeTest : public QObject {
         f.settings.selected_mode = "Count Up";
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 10}}));
         TimerFixture::seconds(t, 539);  // 9 counted minutes
-        t.subtract_button->menu()->popup(QPoint(0, 0));
-        QCOMPARE(t.subtract_time_options, QList<int>({10, 8, 6, 4, 2}));
-        choose(t.subtract_button, 2);
-        t.subtract_button->menu()->close();
-        QVERIFY(!t.in_time_up);
+        t.get_subtract_button()->menu()->popup(QPoint(0, 0));
+        QCOMPARE(t.get_subtract_time_options(), QList<int>({10, 8, 6, 4, 2}));
+        choose(t.get_subtract_button(), 2);
+        t.get_subtract_button()->menu()->close();
+        QVERIFY(!t.get_in_time_up());
         TimerFixture::seconds(t, 1);
-        QVERIFY(t.in_time_up);
+        QVERIFY(t.get_in_time_up());
     }
 
     void added_minutes_show_at_the_next_tick_and_add_up() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.time_str.text(), "04:59");
-        choose(t.add_button, 5);
-        QCOMPARE(t.time_str.text(), "04:59");
+        QCOMPARE(t.get_time_str().text(), "04:59");
+        choose(t.get_add_button(), 5);
+        QCOMPARE(t.get_time_str().text(), "04:59");
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.time_str.text(), "09:58");
-        QCOMPARE(t.time_given, 600);
-        choose(t.add_button, 30);
-        choose(t.add_button, 25);
-        QCOMPARE(t.time_given, 600 + 55 * 60);
-        QVERIFY(t.add_button->menu()->actions().at(2 - 1)->isChecked());  // 25, chosen last
+        QCOMPARE(t.get_time_str().text(), "09:58");
+        QCOMPARE(t.get_time_given(), 600);
+        choose(t.get_add_button(), 30);
+        choose(t.get_add_button(), 25);
+        QCOMPARE(t.get_time_given(), 600 + 55 * 60);
+        QVERIFY(t.get_add_button()->menu()->actions().at(2 - 1)->isChecked());  // 25, chosen last
     }
 
     void minutes_added_while_paused_show_on_resume() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
         t.pause_event();
-        choose(t.add_button, 30);
+        choose(t.get_add_button(), 30);
         TimerFixture::seconds(t, 3);
-        QCOMPARE(t.time_str.text(), "05:00");
+        QCOMPARE(t.get_time_str().text(), "05:00");
         t.pause_event();
-        QCOMPARE(t.time_str.text(), "34:59");
+        QCOMPARE(t.get_time_str().text(), "34:59");
     }
 
     // Qt's menu loop keeps the clock running while a menu is open: time-up
@@ -150,32 +155,32 @@ class TimerAdjustTimeTest : public QObject {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
         TimerFixture::seconds(t, 179);  // 02:01 shown
-        QToolButton* button = add ? t.add_button : t.subtract_button;
+        QToolButton* button = add ? t.get_add_button() : t.get_subtract_button();
         button->menu()->popup(QPoint(0, 0));
         QVERIFY(button->menu()->isVisible());
         TimerFixture::seconds(t, 121);
-        QVERIFY(t.in_time_up);
+        QVERIFY(t.get_in_time_up());
         QVERIFY(!button->menu()->isVisible());
         choose(button, add ? 30 : 1);
-        QCOMPARE(t.event_time, 0);
-        QCOMPARE(t.time_given, 300);
+        QCOMPARE(t.get_event_time(), 0);
+        QCOMPARE(t.get_time_given(), 300);
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.time_str.text(), "+00:01");
+        QCOMPARE(t.get_time_str().text(), "+00:01");
     }
 
     void analysis_after_added_and_subtracted_time() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"ADDED", 10}, {"SUBTRACTED", 10}, {"LAST", 1}}));
-        choose(t.add_button, 5);
+        choose(t.get_add_button(), 5);
         TimerFixture::seconds(t, 900);  // 900 counted, then the first overrun tick
-        QCOMPARE(t.time_str.text(), "+00:00");
-        t.next_button->click();
+        QCOMPARE(t.get_time_str().text(), "+00:00");
+        t.get_next_button()->click();
 
         TimerFixture::seconds(t, 119);  // 120 counted
         subtract(t, 4);
         TimerFixture::seconds(t, 240);  // 04:00 down to 00:01, no overrun yet
-        QCOMPARE(t.time_str.text(), "00:01");
-        t.next_button->click();
+        QCOMPARE(t.get_time_str().text(), "00:01");
+        t.get_next_button()->click();
 
         const QList<AnalysisRow> records = f.records();
         QCOMPARE(records.size(), 2);

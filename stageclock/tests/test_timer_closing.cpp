@@ -49,10 +49,10 @@ class TimerClosingTest : public QObject {
         TimerScreenOne& t = f.start(rows_of({{"WELCOME ADDRESS", minutes}, {"SERMON", 0}}));
         TimerFixture::seconds(t, seconds);
         if (leave == "next") {
-            t.next_button->click();
-            QCOMPARE(t.time_up_t, 1);  // the next event (no time) starts its overrun from 0
+            t.get_next_button()->click();
+            QCOMPARE(t.get_time_up_t(), 1);  // the next event (no time) starts its overrun from 0
         } else {
-            t.close_button->click();
+            t.get_close_button()->click();
         }
         const QList<AnalysisRow> records = f.records();
         if (given < 0) {
@@ -71,11 +71,11 @@ class TimerClosingTest : public QObject {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"A", 5}, {"B", 5}}));
         TimerFixture::seconds(t, 20);
-        t.next_button->click();
+        t.get_next_button()->click();
         TimerFixture::seconds(t, 2);  // B: 3 counted, no record
-        t.previous_button->click();
+        t.get_previous_button()->click();
         TimerFixture::seconds(t, 30);
-        t.close_button->click();
+        t.get_close_button()->click();
         const QList<AnalysisRow> records = f.records();
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].time_used, 21);
@@ -106,12 +106,12 @@ class TimerClosingTest : public QObject {
         TimerScreenOne& t = f.start(rows_of({{"A", 5}, {"B", 5}}));
         TimerFixture::seconds(t, 15);
         if (how == "CLOSE")
-            t.close_button->click();
+            t.get_close_button()->click();
         else if (how == "Escape")
-            QTest::keyClick(t.timer_one, Qt::Key_Escape);
+            QTest::keyClick(t.get_timer_one(), Qt::Key_Escape);
         else
-            t.timer_one->close();
-        QVERIFY(!t.timer_exists);
+            t.get_timer_one()->close();
+        QVERIFY(!t.get_timer_exists());
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
         QVERIFY(f.control && f.control->isHidden());
         QVERIFY(f.display && f.display->isHidden());
@@ -119,7 +119,7 @@ class TimerClosingTest : public QObject {
         QCOMPARE(f.records().size(), 1);
         // The closed window acts on no key while it waits to be deleted.
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_Escape})
-            QVERIFY(!t.timer_one->is_bound(key));
+            QVERIFY(!t.get_timer_one()->is_bound(key));
         t.timer_destroy();  // a second close changes nothing
         QCOMPARE(f.link.button_states, QStringList{"active"});
         QCOMPARE(f.records().size(), 1);
@@ -159,8 +159,8 @@ class TimerClosingTest : public QObject {
         QString error;
         QVERIFY2(holder.hold(f.db->database_path(), 1, &error), qPrintable(error));
         QTest::failOnWarning(QRegularExpression("could not be stored"));
-        t.close_button->click();
-        QVERIFY(!t.timer_exists);
+        t.get_close_button()->click();
+        QVERIFY(!t.get_timer_exists());
         QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
         const QList<AnalysisRow> records = f.records();
         QCOMPARE(records.size(), 1);
@@ -183,20 +183,20 @@ class TimerClosingTest : public QObject {
 
         TimerScreenOne& t = f.start(rows_of({{"A", 0}, {"B", 5}}));
         TimerFixture::seconds(t, 20);  // A's overrun
-        QVERIFY(t.in_time_up);
-        t.next_button->click();  // A has no counted seconds: nothing to write
+        QVERIFY(t.get_in_time_up());
+        t.get_next_button()->click();  // A has no counted seconds: nothing to write
         TimerFixture::seconds(t, 20);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
-        t.previous_button->click();
-        QCOMPARE(t.index, 0);
-        QCOMPARE(t.start_event.event_title, "A");
-        QCOMPARE(t.time_up_t, 1);  // A's overrun shows from 0 again
+        t.get_previous_button()->click();
+        QCOMPARE(t.get_index(), 0);
+        QCOMPARE(t.get_start_event().event_title, "A");
+        QCOMPARE(t.get_time_up_t(), 1);  // A's overrun shows from 0 again
         TimerFixture::seconds(t, 1);
-        t.next_button->click();
+        t.get_next_button()->click();
         TimerFixture::seconds(t, 20);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
-        t.close_button->click();
-        QVERIFY(!t.timer_exists);
+        t.get_close_button()->click();
+        QVERIFY(!t.get_timer_exists());
         QCOMPARE(f.link.button_states, QStringList{"active"});
         QVERIFY(f.records().isEmpty());
     }

@@ -19,14 +19,14 @@ class TimerConstructionTest : public QObject {
         f.settings.screen_width = 1366;
         f.settings.screen_height = 768;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
-        QCOMPARE(t.timer_one->windowTitle(), "Timer");
-        QCOMPARE(t.screentwo->timer_two->windowTitle(), "Timer");
-        QVERIFY(t.timer_one->isVisible());
-        QVERIFY(t.timer_one->windowState() & Qt::WindowMaximized);
-        QCOMPARE(t.screentwo->timer_two->geometry(), QRect(1366, 0, 1366, 768));
-        QVERIFY(t.screentwo->timer_two->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(t.screentwo->timer_two->isVisible());
-        QVERIFY(t.timer_one->children().contains(&t));  // the timer goes with its control window
+        QCOMPARE(t.get_timer_one()->windowTitle(), "Timer");
+        QCOMPARE(t.get_screentwo()->timer_two->windowTitle(), "Timer");
+        QVERIFY(t.get_timer_one()->isVisible());
+        QVERIFY(t.get_timer_one()->windowState() & Qt::WindowMaximized);
+        QCOMPARE(t.get_screentwo()->timer_two->geometry(), QRect(1366, 0, 1366, 768));
+        QVERIFY(t.get_screentwo()->timer_two->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(t.get_screentwo()->timer_two->isVisible());
+        QVERIFY(t.get_timer_one()->children().contains(&t));  // the timer goes with its control window
     }
 
     void display_window_hidden_only_by_disable_data() {
@@ -43,11 +43,11 @@ class TimerConstructionTest : public QObject {
         TimerFixture f;
         f.settings.extend_screen = extend_screen;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
-        QCOMPARE(t.screentwo->timer_two->isVisible(), shown);
+        QCOMPARE(t.get_screentwo()->timer_two->isVisible(), shown);
         // Hidden or not, it follows every text.
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.screentwo->time_label->text(), "04:59");
-        QCOMPARE(t.screentwo->title_label->text(), "WELCOME");
+        QCOMPARE(t.get_screentwo()->time_label->text(), "04:59");
+        QCOMPARE(t.get_screentwo()->title_label->text(), "WELCOME");
     }
 
     void layout_data() {
@@ -67,20 +67,20 @@ class TimerConstructionTest : public QObject {
         TimerFixture f;
         f.settings.selected_labels = labels;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
-        for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.screentwo.get()}) {
-            QLabel* title_label = two ? two->title_label : t.title_label;
-            QLabel* time_label = two ? two->time_label : t.time_label;
-            QLabel* next_label = two ? two->next_label : t.next_label;
+        for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.get_screentwo()}) {
+            const QLabel* title_label = two ? two->title_label : t.get_title_label();
+            const QLabel* time_label = two ? two->time_label : t.get_time_label();
+            const QLabel* next_label = two ? two->next_label : t.get_next_label();
             QCOMPARE(!title_label->isHidden(), title);
             QVERIFY(!time_label->isHidden());
             QCOMPARE(!next_label->isHidden(), next);
         }
         // Only the fonts of the lines shown are sized; the others keep the default.
         const int default_size = QFont("Liberation Serif").pointSize();
-        QCOMPARE(t.title_label_font.point_size(), title ? (1920 - 6) / 20 : default_size);
-        QCOMPARE(t.next_label_font.point_size(), next ? (1920 - 6) / 20 : default_size);
-        QCOMPARE(t.time_label_font.point_size(), 330);
-        QCOMPARE(t.screentwo->time_label->font().pointSize(), 330);
+        QCOMPARE(t.get_title_label_font().point_size(), title ? (1920 - 6) / 20 : default_size);
+        QCOMPARE(t.get_next_label_font().point_size(), next ? (1920 - 6) / 20 : default_size);
+        QCOMPARE(t.get_time_label_font().point_size(), 330);
+        QCOMPARE(t.get_screentwo()->time_label->font().pointSize(), 330);
     }
 
     // The labels are the window's width less 3 pixels each side: the clock
@@ -103,34 +103,34 @@ class TimerConstructionTest : public QObject {
         TimerFixture f;
         f.settings.screen_width = screen_width;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
-        QCOMPARE(t.time_font_size, clock);
-        QCOMPARE(t.title_font_size, title);
-        QCOMPARE(t.next_font_size, title);
-        QCOMPARE(t.time_label_font.point_size(), clock);
-        QCOMPARE(t.title_label->font().pointSize(), title);
-        QCOMPARE(t.screentwo->title_label->font().pointSize(), title);
+        QCOMPARE(t.get_time_font_size(), clock);
+        QCOMPARE(t.get_title_font_size(), title);
+        QCOMPARE(t.get_next_font_size(), title);
+        QCOMPARE(t.get_time_label_font().point_size(), clock);
+        QCOMPARE(t.get_title_label()->font().pointSize(), title);
+        QCOMPARE(t.get_screentwo()->title_label->font().pointSize(), title);
     }
 
     void button_bar() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
         QStringList texts;
-        for (QAbstractButton* button : t.timer_one->findChildren<QAbstractButton*>()) {
+        for (QAbstractButton* button : t.get_timer_one()->findChildren<QAbstractButton*>()) {
             texts.append(button->text());
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         }
         QCOMPARE(texts,
                  QStringList({"PAUSE", "<< PREVIOUS", "NEXT >>", "ADD TIME +", "SUBTRACT TIME -", "CLOSE"}));
         QStringList entries;
-        for (QAction* entry : t.add_button->menu()->actions()) {
+        for (QAction* entry : t.get_add_button()->menu()->actions()) {
             entries.append(entry->text());
             QVERIFY(entry->isCheckable());
             QVERIFY(!entry->isChecked());
         }
         QCOMPARE(entries, QStringList({"30", "25", "20", "15", "10", "5"}));
-        QVERIFY(t.add_button->isEnabled());
-        QVERIFY(t.subtract_button->isEnabled());
-        QVERIFY(t.close_button->isEnabled());
+        QVERIFY(t.get_add_button()->isEnabled());
+        QVERIFY(t.get_subtract_button()->isEnabled());
+        QVERIFY(t.get_close_button()->isEnabled());
     }
 
     void first_tick_and_colours() {
@@ -138,35 +138,37 @@ class TimerConstructionTest : public QObject {
         f.settings.selected_theme = "#123456";
         f.settings.timer_foreground = "#FFFFFF";
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
-        QCOMPARE(t.time_label->text(), "05:00");
-        QVERIFY(t.count_down_run.is_pending());
+        QCOMPARE(t.get_time_label()->text(), "05:00");
+        QVERIFY(t.get_count_down_run().is_pending());
         QVERIFY(f.records().isEmpty());
-        for (QLabel* label : {t.time_label, t.screentwo->time_label}) {
+        for (const QLabel* label :
+             std::initializer_list<const QLabel*>{t.get_time_label(), t.get_screentwo()->time_label}) {
             QCOMPARE(label->palette().color(QPalette::Window), QColor("#123456"));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#FFFFFF"));
         }
-        for (QLabel* label :
-             {t.title_label, t.next_label, t.screentwo->title_label, t.screentwo->next_label}) {
+        for (const QLabel* label : std::initializer_list<const QLabel*>{
+                 t.get_title_label(), t.get_next_label(), t.get_screentwo()->title_label,
+                 t.get_screentwo()->next_label}) {
             QCOMPARE(label->palette().color(QPalette::Window), QColor("#FFFFFF"));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#123456"));
         }
-        QCOMPARE(t.title_label->textFormat(), Qt::PlainText);
-        QCOMPARE(t.screentwo->next_label->textFormat(), Qt::PlainText);
+        QCOMPARE(t.get_title_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(t.get_screentwo()->next_label->textFormat(), Qt::PlainText);
     }
 
     void display_window_takes_no_input() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
-        QWidget* display = t.screentwo->timer_two;
-        for (QWidget* target : {display, static_cast<QWidget*>(t.screentwo->time_label)}) {
+        QWidget* display = t.get_screentwo()->timer_two;
+        for (QWidget* target : {display, static_cast<QWidget*>(t.get_screentwo()->time_label)}) {
             QTest::keyClick(target, Qt::Key_Space);
             QTest::keyClick(target, Qt::Key_Right);
             QTest::keyClick(target, Qt::Key_Escape);
             QTest::mouseClick(target, Qt::LeftButton);
         }
-        QVERIFY(!t.pause_value);
-        QCOMPARE(t.index, 0);
-        QVERIFY(t.timer_exists);
+        QVERIFY(!t.get_pause_value());
+        QCOMPARE(t.get_index(), 0);
+        QVERIFY(t.get_timer_exists());
         QCOMPARE(display->focusPolicy(), Qt::NoFocus);
         QVERIFY(display->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     }

@@ -32,15 +32,15 @@ class TimerCountingTest : public QObject {
         f.settings.selected_mode = mode;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
         TimerFixture::seconds(t, seconds);
-        QCOMPARE(t.time_str.text(), shown);
-        QCOMPARE(t.time_label->text(), shown);
-        QCOMPARE(t.screentwo->time_label->text(), shown);
-        QCOMPARE(t.in_time_up, seconds == 300);
+        QCOMPARE(t.get_time_str().text(), shown);
+        QCOMPARE(t.get_time_label()->text(), shown);
+        QCOMPARE(t.get_screentwo()->time_label->text(), shown);
+        QCOMPARE(t.get_in_time_up(), seconds == 300);
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
         // Each mode counts its own seconds and leaves the other's alone.
         const qint64 counted = std::min(seconds + 1, 300);
-        QCOMPARE(mode == "Count Down" ? t.time_used : t.count_up_time, counted);
-        QCOMPARE(mode == "Count Down" ? t.count_up_time : t.time_used, 0);
+        QCOMPARE(mode == "Count Down" ? t.get_time_used() : t.get_count_up_time(), counted);
+        QCOMPARE(mode == "Count Down" ? t.get_count_up_time() : t.get_time_used(), 0);
     }
 
     void zero_minute_event_enters_time_up_at_its_first_tick_data() {
@@ -51,11 +51,11 @@ class TimerCountingTest : public QObject {
         TimerFixture f;
         f.settings.selected_mode = mode;
         TimerScreenOne& t = f.start(rows_of({{"OPENING", 0}}));
-        QVERIFY(t.in_time_up);
-        QCOMPARE(t.time_str.text(), "+00:00");
-        QVERIFY(t.time_up_run.is_pending());
-        QVERIFY(!t.count_down_run.is_pending() && !t.count_up_run.is_pending());
-        QCOMPARE(t.time_used + t.count_up_time, 0);
+        QVERIFY(t.get_in_time_up());
+        QCOMPARE(t.get_time_str().text(), "+00:00");
+        QVERIFY(t.get_time_up_run().is_pending());
+        QVERIFY(!t.get_count_down_run().is_pending() && !t.get_count_up_run().is_pending());
+        QCOMPARE(t.get_time_used() + t.get_count_up_time(), 0);
     }
 
     void pause_holds_and_resume_shows_the_next_value_at_once_data() {
@@ -81,22 +81,22 @@ class TimerCountingTest : public QObject {
         f.settings.selected_mode = mode;
         TimerScreenOne& t = f.start(rows_of({{"SERMON", 5}}));
         TimerFixture::seconds(t, 23);
-        QCOMPARE(t.time_str.text(), paused);
+        QCOMPARE(t.get_time_str().text(), paused);
 
         t.pause_event();
-        QCOMPARE(t.pause_button->text(), "RESUME");
+        QCOMPARE(t.get_pause_button()->text(), "RESUME");
         TimerFixture::seconds(t, 5);  // the tick left armed finds the pause and stops
-        QCOMPARE(t.time_str.text(), paused);
+        QCOMPARE(t.get_time_str().text(), paused);
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
-        const qint64 counted = t.time_used + t.count_up_time;
+        const qint64 counted = t.get_time_used() + t.get_count_up_time();
 
         t.pause_event();
-        QCOMPARE(t.pause_button->text(), "PAUSE");
-        QCOMPARE(t.time_str.text(), resumed);
-        QCOMPARE(t.time_used + t.count_up_time, counted + 1);
+        QCOMPARE(t.get_pause_button()->text(), "PAUSE");
+        QCOMPARE(t.get_time_str().text(), resumed);
+        QCOMPARE(t.get_time_used() + t.get_count_up_time(), counted + 1);
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.time_str.text(), after);
+        QCOMPARE(t.get_time_str().text(), after);
     }
 
     void pause_and_resume_in_one_second_leave_one_tick_running() {
@@ -108,9 +108,9 @@ class TimerCountingTest : public QObject {
         t.pause_event();
         t.pause_event();
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
-        QCOMPARE(t.time_str.text(), "04:55");  // every resume advances one value
+        QCOMPARE(t.get_time_str().text(), "04:55");  // every resume advances one value
         // The resumed tick begins a new second: it is due a full period later.
-        QCOMPARE(t.count_down_run.pending_interval_ms(), 1000);
+        QCOMPARE(t.get_count_down_run().pending_interval_ms(), 1000);
         t.end_loop();
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
         t.end_loop();  // nothing pending: harmless
@@ -120,13 +120,13 @@ class TimerCountingTest : public QObject {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"SERMON", 1}}));
         TimerFixture::seconds(t, 59);
-        QCOMPARE(t.time_str.text(), "00:01");
+        QCOMPARE(t.get_time_str().text(), "00:01");
         t.pause_event();
         TimerFixture::seconds(t, 1);
-        QVERIFY(!t.in_time_up);
+        QVERIFY(!t.get_in_time_up());
         t.pause_event();
-        QVERIFY(t.in_time_up);
-        QCOMPARE(t.time_str.text(), "+00:00");
+        QVERIFY(t.get_in_time_up());
+        QCOMPARE(t.get_time_str().text(), "+00:00");
     }
 
     // A held space resumes once: its repeats come flagged, or (as the window
@@ -134,18 +134,18 @@ class TimerCountingTest : public QObject {
     void space_pauses_once_while_held_down() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"SERMON", 5}}));
-        QTest::keyClick(t.timer_one, Qt::Key_Space);
-        QVERIFY(t.pause_value);
+        QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
+        QVERIFY(t.get_pause_value());
         const auto send = [&](QEvent::Type type, bool flagged) {
             QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", flagged);
-            QApplication::sendEvent(t.timer_one, &event);
+            QApplication::sendEvent(t.get_timer_one(), &event);
         };
         send(QEvent::KeyPress, false);
         for (const bool flagged : {true, true, false, false}) send(QEvent::KeyPress, flagged);
-        QVERIFY(!t.pause_value);
+        QVERIFY(!t.get_pause_value());
         send(QEvent::KeyRelease, false);
-        QTest::keyClick(t.timer_one, Qt::Key_Space);
-        QVERIFY(t.pause_value);
+        QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
+        QVERIFY(t.get_pause_value());
     }
 
     void time_up_disables_pausing_and_counts_the_overrun_data() {
@@ -166,11 +166,11 @@ class TimerCountingTest : public QObject {
         f.settings.time_up_sign = sign;
         TimerScreenOne& t = f.start(rows_of({{"SERMON", 0}}));
         TimerFixture::seconds(t, overrun);
-        QCOMPARE(t.time_str.text(), shown);
-        QCOMPARE(t.time_up_t, overrun + 1);
-        QVERIFY(!t.pause_button->isEnabled());
-        QTest::keyClick(t.timer_one, Qt::Key_Space);
-        QVERIFY(!t.pause_value);
+        QCOMPARE(t.get_time_str().text(), shown);
+        QCOMPARE(t.get_time_up_t(), overrun + 1);
+        QVERIFY(!t.get_pause_button()->isEnabled());
+        QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
+        QVERIFY(!t.get_pause_value());
     }
 };
 

@@ -48,42 +48,42 @@ class TimerMovingTest : public QObject {
         for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
             TimerFixture f;
             TimerScreenOne& t = f.start(rows, position);
-            QCOMPARE(t.index, position);
-            QCOMPARE(t.previous_button->isEnabled(), previous);
-            QCOMPARE(t.next_button->isEnabled(), next);
-            QCOMPARE(t.timer_one->is_bound(Qt::Key_Left), previous);
-            QCOMPARE(t.timer_one->is_bound(Qt::Key_Right), next);
-            QCOMPARE(t.title_label->text(), title);
-            QCOMPARE(t.screentwo->title_label->text(), title);
-            QCOMPARE(t.next_label->text(), next_line);
-            QCOMPARE(t.screentwo->next_label->text(), next_line);
+            QCOMPARE(t.get_index(), position);
+            QCOMPARE(t.get_previous_button()->isEnabled(), previous);
+            QCOMPARE(t.get_next_button()->isEnabled(), next);
+            QCOMPARE(t.get_timer_one()->is_bound(Qt::Key_Left), previous);
+            QCOMPARE(t.get_timer_one()->is_bound(Qt::Key_Right), next);
+            QCOMPARE(t.get_title_label()->text(), title);
+            QCOMPARE(t.get_screentwo()->title_label->text(), title);
+            QCOMPARE(t.get_next_label()->text(), next_line);
+            QCOMPARE(t.get_screentwo()->next_label->text(), next_line);
 
-            press(t.timer_one, key);
+            press(t.get_timer_one(), key);
             const bool acts = key == Qt::Key_Left ? previous : next;
             const int expected = position + (acts ? (key == Qt::Key_Left ? -1 : 1) : 0);
-            QCOMPARE(t.index, expected);
-            QCOMPARE(t.start_event.event_title, rows.at(expected).event_title);
+            QCOMPARE(t.get_index(), expected);
+            QCOMPARE(t.get_start_event().event_title, rows.at(expected).event_title);
         }
     }
 
     void buttons_move_like_the_keys() {
         TimerFixture f;
         TimerScreenOne& t = f.start(three(), 0);
-        t.next_button->click();
-        t.next_button->click();
-        QCOMPARE(t.index, 2);
-        QVERIFY(!t.next_button->isEnabled());
-        t.previous_button->click();
-        QCOMPARE(t.index, 1);
-        QCOMPARE(t.time_str.text(), "10:00");
+        t.get_next_button()->click();
+        t.get_next_button()->click();
+        QCOMPARE(t.get_index(), 2);
+        QVERIFY(!t.get_next_button()->isEnabled());
+        t.get_previous_button()->click();
+        QCOMPARE(t.get_index(), 1);
+        QCOMPARE(t.get_time_str().text(), "10:00");
     }
 
     void holding_right_stops_at_the_last_event() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}), 0);
-        for (int repeat = 0; repeat < 6; ++repeat) press(t.timer_one, Qt::Key_Right, true);
-        QCOMPARE(t.index, 3);
-        QCOMPARE(t.time_str.text(), "04:00");
+        for (int repeat = 0; repeat < 6; ++repeat) press(t.get_timer_one(), Qt::Key_Right, true);
+        QCOMPARE(t.get_index(), 3);
+        QCOMPARE(t.get_time_str().text(), "04:00");
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
     }
 
@@ -92,39 +92,39 @@ class TimerMovingTest : public QObject {
         TimerScreenOne& t = f.start(three(), 0);
         TimerFixture::seconds(t, 4);
         t.pause_event();
-        press(t.timer_one, Qt::Key_Right);
-        QVERIFY(!t.pause_value);
-        QCOMPARE(t.pause_button->text(), "PAUSE");
-        QCOMPARE(t.time_str.text(), "10:00");
-        QCOMPARE(t.time_used, 1);
+        press(t.get_timer_one(), Qt::Key_Right);
+        QVERIFY(!t.get_pause_value());
+        QCOMPARE(t.get_pause_button()->text(), "PAUSE");
+        QCOMPARE(t.get_time_str().text(), "10:00");
+        QCOMPARE(t.get_time_used(), 1);
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.time_str.text(), "09:59");
+        QCOMPARE(t.get_time_str().text(), "09:59");
     }
 
     void a_move_ends_the_time_up_phase() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"A", 0}, {"B", 0}, {"C", 3}}), 0);
         TimerFixture::seconds(t, 5);
-        QVERIFY(t.in_time_up);
-        press(t.timer_one, Qt::Key_Right);
-        QVERIFY(t.in_time_up);                  // B has no time either
-        QCOMPARE(t.time_str.text(), "+00:00");  // its overrun starts again
-        press(t.timer_one, Qt::Key_Right);
-        QVERIFY(!t.in_time_up);
-        QCOMPARE(t.time_str.text(), "03:00");
-        QVERIFY(t.pause_button->isEnabled());
-        QVERIFY(t.timer_one->is_bound(Qt::Key_Space));
-        QVERIFY(t.add_button->isEnabled());
-        QVERIFY(t.subtract_button->isEnabled());
-        QCOMPARE(t.time_label_font.point_size(), t.time_font_size);
+        QVERIFY(t.get_in_time_up());
+        press(t.get_timer_one(), Qt::Key_Right);
+        QVERIFY(t.get_in_time_up());                  // B has no time either
+        QCOMPARE(t.get_time_str().text(), "+00:00");  // its overrun starts again
+        press(t.get_timer_one(), Qt::Key_Right);
+        QVERIFY(!t.get_in_time_up());
+        QCOMPARE(t.get_time_str().text(), "03:00");
+        QVERIFY(t.get_pause_button()->isEnabled());
+        QVERIFY(t.get_timer_one()->is_bound(Qt::Key_Space));
+        QVERIFY(t.get_add_button()->isEnabled());
+        QVERIFY(t.get_subtract_button()->isEnabled());
+        QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size());
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
-        QVERIFY(t.count_down_run.is_pending());
+        QVERIFY(t.get_count_down_run().is_pending());
     }
 
     void long_events_show_whole_minutes() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"CONCERT", 150}}));
-        QCOMPARE(t.time_str.text(), "150:00");
+        QCOMPARE(t.get_time_str().text(), "150:00");
     }
 
     // A start position past the end of the schedule shows and counts nothing
@@ -132,31 +132,31 @@ class TimerMovingTest : public QObject {
     void a_start_past_the_end_waits_for_left() {
         TimerFixture f;
         TimerScreenOne& t = f.start(three(), 5);
-        QCOMPARE(t.index, 5);
-        QCOMPARE(t.time_label->text(), "");
-        QCOMPARE(t.title_label->text(), "");
+        QCOMPARE(t.get_index(), 5);
+        QCOMPARE(t.get_time_label()->text(), "");
+        QCOMPARE(t.get_title_label()->text(), "");
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
-        QVERIFY(!t.previous_button->isEnabled() && !t.next_button->isEnabled());
-        QVERIFY(t.pause_button->isEnabled());
-        press(t.timer_one, Qt::Key_Left);
-        press(t.timer_one, Qt::Key_Left);
-        QCOMPARE(t.index, 3);
+        QVERIFY(!t.get_previous_button()->isEnabled() && !t.get_next_button()->isEnabled());
+        QVERIFY(t.get_pause_button()->isEnabled());
+        press(t.get_timer_one(), Qt::Key_Left);
+        press(t.get_timer_one(), Qt::Key_Left);
+        QCOMPARE(t.get_index(), 3);
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
-        press(t.timer_one, Qt::Key_Left);
-        QCOMPARE(t.index, 2);
-        QCOMPARE(t.title_label->text(), "Q&A");
-        QCOMPARE(t.time_str.text(), "02:00");
-        QVERIFY(t.previous_button->isEnabled() && !t.next_button->isEnabled());
+        press(t.get_timer_one(), Qt::Key_Left);
+        QCOMPARE(t.get_index(), 2);
+        QCOMPARE(t.get_title_label()->text(), "Q&A");
+        QCOMPARE(t.get_time_str().text(), "02:00");
+        QVERIFY(t.get_previous_button()->isEnabled() && !t.get_next_button()->isEnabled());
     }
 
     void an_empty_schedule_counts_nothing() {
         TimerFixture f;
         TimerScreenOne& t = f.start({}, 0);
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
-        press(t.timer_one, Qt::Key_Left);
-        press(t.timer_one, Qt::Key_Right);
-        press(t.timer_one, Qt::Key_Space);
-        press(t.timer_one, Qt::Key_Space);
+        press(t.get_timer_one(), Qt::Key_Left);
+        press(t.get_timer_one(), Qt::Key_Right);
+        press(t.get_timer_one(), Qt::Key_Space);
+        press(t.get_timer_one(), Qt::Key_Space);
         QCOMPARE(TimerFixture::pending_ticks(t), 0);
         QVERIFY(f.records().isEmpty());
     }

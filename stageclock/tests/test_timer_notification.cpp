@@ -31,7 +31,7 @@ class TimerNotificationTest : public QObject {
 
         bus_.service.received.clear();
         TimerFixture::seconds(t, 60);
-        QVERIFY(t.in_time_up);
+        QVERIFY(t.get_in_time_up());
         QTRY_COMPARE_WITH_TIMEOUT(bus_.service.received.size(), 1, 10000);
         const ReceivedNotification& got = bus_.service.received.first();
         QCOMPARE(got.app_name, "Tavrin");
@@ -47,12 +47,12 @@ class TimerNotificationTest : public QObject {
         f.notifier.reset();
         f.foreground.reset();
         TimerScreenOne& t = f.start(rows_of({{"WELCOME ADDRESS", 1}}));
-        t.timer_one->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(t.timer_one));
+        t.get_timer_one()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.get_timer_one()));
 
         bus_.service.received.clear();
         TimerFixture::seconds(t, 60);
-        QVERIFY(t.in_time_up);
+        QVERIFY(t.get_in_time_up());
         // Calls reach the service in the order they are sent: once the marker
         // is there, anything the timer sent would be too.
         Notifier::instance().notify({"marker", "marker", "Tavrin", "logo.ico", "marker", 1});

@@ -27,13 +27,13 @@ class TimerTimeUpTest : public QObject {
         f.settings.time_up_text = "OVER TIME";
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 1}, {"SERMON", 5}}));
         TimerFixture::seconds(t, 59);
-        QVERIFY(!t.in_time_up);
+        QVERIFY(!t.get_in_time_up());
         TimerFixture::seconds(t, 1);
-        QVERIFY(t.in_time_up);
-        QCOMPARE(t.time_label_font.point_size(), t.time_font_size - 15);
-        for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.screentwo.get()}) {
-            QLabel* title = two ? two->title_label : t.title_label;
-            QLabel* time = two ? two->time_label : t.time_label;
+        QVERIFY(t.get_in_time_up());
+        QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size() - 15);
+        for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.get_screentwo()}) {
+            const QLabel* title = two ? two->title_label : t.get_title_label();
+            const QLabel* time = two ? two->time_label : t.get_time_label();
             QCOMPARE(title->text(), "OVER TIME");
             QCOMPARE(background(title), QColor("red"));
             QCOMPARE(text_colour(title), QColor("white"));
@@ -41,19 +41,19 @@ class TimerTimeUpTest : public QObject {
             QCOMPARE(text_colour(time), QColor("red"));
             QCOMPARE(time->text(), "+00:00");
         }
-        QVERIFY(!t.pause_button->isEnabled());
-        QVERIFY(!t.add_button->isEnabled());
-        QVERIFY(!t.subtract_button->isEnabled());
-        QVERIFY(!t.timer_one->is_bound(Qt::Key_Space));
-        QVERIFY(t.next_button->isEnabled());  // moving on and closing still act
-        QVERIFY(t.timer_one->is_bound(Qt::Key_Right));
+        QVERIFY(!t.get_pause_button()->isEnabled());
+        QVERIFY(!t.get_add_button()->isEnabled());
+        QVERIFY(!t.get_subtract_button()->isEnabled());
+        QVERIFY(!t.get_timer_one()->is_bound(Qt::Key_Space));
+        QVERIFY(t.get_next_button()->isEnabled());  // moving on and closing still act
+        QVERIFY(t.get_timer_one()->is_bound(Qt::Key_Right));
 
         // The next event takes the counting look back.
-        t.next_button->click();
-        QCOMPARE(t.title_label->text(), "SERMON");
-        QCOMPARE(background(t.screentwo->time_label), QColor("#000000"));
-        QCOMPARE(text_colour(t.title_label), QColor("#000000"));
-        QCOMPARE(t.time_label_font.point_size(), t.time_font_size);
+        t.get_next_button()->click();
+        QCOMPARE(t.get_title_label()->text(), "SERMON");
+        QCOMPARE(background(t.get_screentwo()->time_label), QColor("#000000"));
+        QCOMPARE(text_colour(t.get_title_label()), QColor("#000000"));
+        QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size());
     }
 
     // Where the title line is hidden while counting, time-up shows it above
@@ -76,16 +76,23 @@ class TimerTimeUpTest : public QObject {
         f.settings.selected_labels = labels;
         f.settings.screen_width = 1366;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 0}, {"SERMON", 5}}));
-        QVERIFY(t.in_time_up);
-        for (QLabel* title : {t.title_label, t.screentwo->title_label}) QVERIFY(!title->isHidden());
-        for (QLabel* line : {t.next_label, t.screentwo->next_label}) QCOMPARE(!line->isHidden(), next);
-        QCOMPARE(t.title_label_font.point_size(), (1366 - 6) / 20);
-        QCOMPARE(t.screentwo->title_label->text(), "Time Up");
+        QVERIFY(t.get_in_time_up());
+        for (const QLabel* title :
+             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label})
+            QVERIFY(!title->isHidden());
+        for (const QLabel* line :
+             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label})
+            QCOMPARE(!line->isHidden(), next);
+        QCOMPARE(t.get_title_label_font().point_size(), (1366 - 6) / 20);
+        QCOMPARE(t.get_screentwo()->title_label->text(), "Time Up");
 
-        t.next_button->click();
-        for (QLabel* title : {t.title_label, t.screentwo->title_label})
+        t.get_next_button()->click();
+        for (const QLabel* title :
+             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label})
             QCOMPARE(!title->isHidden(), title_while_counting);
-        for (QLabel* line : {t.next_label, t.screentwo->next_label}) QCOMPARE(!line->isHidden(), next);
+        for (const QLabel* line :
+             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label})
+            QCOMPARE(!line->isHidden(), next);
     }
 
     void flashing_starts_invisible_data() {
@@ -102,9 +109,9 @@ class TimerTimeUpTest : public QObject {
         f.settings.flash_time_up = flash;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 0}}));
         for (const QString& colour : colours) {
-            QCOMPARE(text_colour(t.title_label), QColor(colour));
-            QCOMPARE(text_colour(t.screentwo->title_label), QColor(colour));
-            QCOMPARE(background(t.screentwo->title_label), QColor("red"));
+            QCOMPARE(text_colour(t.get_title_label()), QColor(colour));
+            QCOMPARE(text_colour(t.get_screentwo()->title_label), QColor(colour));
+            QCOMPARE(background(t.get_screentwo()->title_label), QColor("red"));
             TimerFixture::seconds(t, 1);
         }
     }

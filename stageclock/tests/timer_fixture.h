@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "platform/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/program_folder.h"
@@ -24,20 +24,22 @@
 
 // The settings a run is started with; each test changes what it needs.
 inline RunSettings test_run_settings() {
-    return {.screen_width = 1920,
-            .screen_height = 1080,
-            .selected_theme = "#000000",
-            .selected_font = "Liberation Serif",
-            .selected_labels = "Title, Time, Next",
-            .selected_mode = "Count Down",
-            .time_up_text = "Time Up",
-            .timer_foreground = "#FFFFFF",
-            .flash_time_up = "No",
-            .time_up_sign = "+",
-            .enable_sound = "None",
-            .sound_begins_int = 10,
-            .extend_screen = "enable",
-            .date = "15/12/2026"};
+    RunSettings run;
+    run.screen_width = 1920;
+    run.screen_height = 1080;
+    run.selected_theme = "#000000";
+    run.selected_font = "Liberation Serif";
+    run.selected_labels = "Title, Time, Next";
+    run.selected_mode = "Count Down";
+    run.time_up_text = "Time Up";
+    run.timer_foreground = "#FFFFFF";
+    run.flash_time_up = "No";
+    run.time_up_sign = "+";
+    run.enable_sound = "None";
+    run.sound_begins_int = 10;
+    run.extend_screen = "enable";
+    run.date = "15/12/2026";
+    return run;
 }
 
 // Rows as the main window lists them: positions from 0, store ids from 101.
@@ -81,8 +83,8 @@ struct TimerFixture {
                                           ? rows.at(position)
                                           : EventListRow{position, 999, "GONE", 1};
         auto* timer = new TimerScreenOne(selected, rows, settings, db.get(), &link);
-        control = timer->timer_one;
-        display = timer->screentwo->timer_two;
+        control = timer->get_timer_one();
+        display = timer->get_screentwo()->timer_two;
         return *timer;
     }
 
@@ -91,16 +93,17 @@ struct TimerFixture {
     static void seconds(TimerScreenOne& timer, int n = 1) {
         for (int i = 0; i < n; ++i) {
             Ticker* pending = nullptr;
-            for (Ticker* ticker : {&timer.count_down_run, &timer.count_up_run, &timer.time_up_run})
+            for (Ticker* ticker :
+                 {&timer.get_count_down_run(), &timer.get_count_up_run(), &timer.get_time_up_run()})
                 if (ticker->is_pending()) pending = ticker;
             if (!pending) return;
             pending->fire_now();
         }
     }
 
-    static int pending_ticks(const TimerScreenOne& timer) {
-        return timer.count_down_run.is_pending() + timer.count_up_run.is_pending() +
-               timer.time_up_run.is_pending();
+    static int pending_ticks(TimerScreenOne& timer) {
+        return timer.get_count_down_run().is_pending() + timer.get_count_up_run().is_pending() +
+               timer.get_time_up_run().is_pending();
     }
 
     QList<AnalysisRow> records() { return db->view_analysis(settings.date); }

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/testing/fake_tick_clock.h"
+#include "timerkit/testing/fake_tick_clock.h"
 #include "timerkit/ticker.h"
 
 namespace {

@@ -16,7 +16,6 @@ class FakeTickClock : public TickClock {
     qint64 now_ns() const override { return now_ns_; }
     void set_ms(qint64 now) { now_ns_ = now * 1'000'000; }
     void advance_ms(qint64 delta) { now_ns_ += delta * 1'000'000; }
-    void advance_ns(qint64 delta) { now_ns_ += delta; }
 
   private:
     qint64 now_ns_;
