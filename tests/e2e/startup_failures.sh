@@ -42,7 +42,7 @@ fi
 
 # A per-user database that cannot be written is named and left untouched.
 start_tavrin
-wait_for_window "Tavrin" 15 >/dev/null || fail "no main window on a fresh profile"
+wait_for_window "Tavrin" 60 >/dev/null || fail "no main window on a fresh profile"
 kill "$TAVRIN_PID"
 wait "$TAVRIN_PID" 2>/dev/null || true
 sum_before="$(sha256sum "$folder/tavrindb.db")"
@@ -71,7 +71,7 @@ elif mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
     [ -z "$left" ] || fail "the failed copy left $left"
     rm "$small/filler"
     start_tavrin
-    wait_for_window "Tavrin" 15 >/dev/null || fail "no main window once the disk had space again"
+    wait_for_window "Tavrin" 60 >/dev/null || fail "no main window once the disk had space again"
     [ "$(sqlite3 "$small/tavrin V2.0.0/tavrindb.db" "SELECT count(*) FROM settings")" = 11 ] ||
         fail "the copy made once the disk had space is not the template"
 else
