@@ -18,6 +18,14 @@ trap e2e_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # What the program said before the failure goes with it: these logs are
+    # removed with the check's folder.
+    local log
+    for log in "${E2E_TMP:-/nonexistent}"/tavrin-*.log; do
+        [ -s "$log" ] || continue
+        echo "--- the program's output, ${log##*/}:" >&2
+        tail -n 20 "$log" >&2
+    done
     exit 1
 }
 
@@ -78,7 +86,11 @@ poll() {
 start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n=""
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    # -noreset: without it the server resets each time its last client
+    # leaves, and drops a client that connected in that moment; a program
+    # started just as the check's own xdotool left would then die with
+    # "could not connect to display".
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     read -r -t 60 n <"$fifo" || true
     [ -n "$n" ] || fail "no Xvfb display could be started: $(cat "$E2E_TMP/xvfb.log")"
