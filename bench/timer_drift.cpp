@@ -35,6 +35,7 @@
 #include "timerkit/main_window_link.h"
 #include "timerkit/run_settings.h"
 #include "timerkit/shared_text.h"
+#include "timerkit/testing/test_run_settings.h"
 
 namespace {
 
@@ -157,21 +158,7 @@ int main(int argc, char** argv) {
     IdleLink link;
     const qint64 minutes = ticks / 60 + 2;  // never reaches the time-up phase
     std::vector<std::unique_ptr<Run>> runs;
-    RunSettings settings;
-    settings.screen_width = 1920;
-    settings.screen_height = 1080;
-    settings.selected_theme = "#000000";
-    settings.selected_font = "Liberation Serif";
-    settings.selected_labels = "Title, Time, Next";
-    settings.selected_mode = "Count Down";
-    settings.time_up_text = "Time Up";
-    settings.timer_foreground = "#FFFFFF";
-    settings.flash_time_up = "No";
-    settings.time_up_sign = "+";
-    settings.enable_sound = "None";
-    settings.sound_begins_int = 10;
-    settings.extend_screen = "enable";
-    settings.date = "15/12/2026";
+    const RunSettings settings = test_run_settings();
 
     if (chosen.contains("schedule")) {
         const QList<EventListRow> rows{{0, 1, "BENCH", minutes}};

@@ -21,26 +21,8 @@
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/testing/test_run_settings.h"
 
-// The settings a run is started with; each test changes what it needs.
-inline RunSettings test_run_settings() {
-    RunSettings run;
-    run.screen_width = 1920;
-    run.screen_height = 1080;
-    run.selected_theme = "#000000";
-    run.selected_font = "Liberation Serif";
-    run.selected_labels = "Title, Time, Next";
-    run.selected_mode = "Count Down";
-    run.time_up_text = "Time Up";
-    run.timer_foreground = "#FFFFFF";
-    run.flash_time_up = "No";
-    run.time_up_sign = "+";
-    run.enable_sound = "None";
-    run.sound_begins_int = 10;
-    run.extend_screen = "enable";
-    run.date = "15/12/2026";
-    return run;
-}
 
 // Rows as the main window lists them: positions from 0, store ids from 101.
 inline QList<EventListRow> rows_of(std::initializer_list<std::pair<const char*, int>> events) {
