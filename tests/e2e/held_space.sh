@@ -17,91 +17,12 @@ start_tavrin
 main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear"
 locate_main_window_controls "$main"
 
-# glyphs PICTURE: one line per digit of the clock, left to right: the digit's
-# shape (the white parts smaller than a third of the picture each way, which
-# leaves out its bright edges, and at least half as high as the highest, which
-# leaves out the colon) sampled on 16 x 24 points and written as 384 figures 0
-# and 1. The picture is taken at a quarter of its size.
-glyphs() {
-    local bin="$E2E_TMP/bin.pbm"
-    convert "$1" -colorspace gray -resize 25% -threshold 50% -compress none -write "pbm:$bin" \
-        -define connected-components:verbose=true -connected-components 4 null: |
-        awk '$NF ~ /gray\(255\)|white|#FFFFFF/ { split($2, g, /[x+]/); print g[1], g[2], g[3], g[4] }' \
-            >"$E2E_TMP/parts"
-    awk -v parts="$E2E_TMP/parts" '
-        NR == 1 { next }
-        NR == 2 { w = $1; h = $2; next }
-        { for (i = 1; i <= NF; i++) pix[n++] = $i }
-        END {
-            while ((getline line < parts) > 0) {
-                split(line, p, " ")
-                if (p[1] * 3 >= w || p[2] * 3 >= h) continue
-                k++; pw[k] = p[1]; ph[k] = p[2]; px[k] = p[3]; py[k] = p[4]
-                if (p[2] > top) top = p[2]
-            }
-            for (a = 1; a <= k; a++) for (b = a + 1; b <= k; b++) if (px[b] < px[a]) {
-                t = px[a]; px[a] = px[b]; px[b] = t; t = py[a]; py[a] = py[b]; py[b] = t
-                t = pw[a]; pw[a] = pw[b]; pw[b] = t; t = ph[a]; ph[a] = ph[b]; ph[b] = t
-            }
-            for (a = 1; a <= k; a++) {
-                if (ph[a] * 2 <= top) continue
-                out = ""
-                for (j = 0; j < 24; j++) for (i = 0; i < 16; i++)
-                    out = out pix[(py[a] + int((j + 0.5) * ph[a] / 24)) * w + px[a] + int((i + 0.5) * pw[a] / 16)]
-                print out
-            }
-        }' "$bin"
-}
-
-# read_clock PICTURE: the clock as MM:SS, each digit the reference digit of
-# the nearest shape (fewer than 40 of 384 figures apart), "?" where none is.
-read_clock() {
-    glyphs "$1" | awk -v refs="$E2E_TMP/digits" '
-        BEGIN { while ((getline line < refs) > 0) { split(line, f, " "); ref[f[1]] = f[2] } }
-        {
-            best = "?"; bestd = 40
-            for (d in ref) {
-                n = 0
-                for (i = 1; i <= length($0); i++) if (substr($0, i, 1) != substr(ref[d], i, 1)) n++
-                if (n < bestd) { bestd = n; best = d }
-            }
-            out = out best
-        }
-        END { print substr(out, 1, length(out) - 2) ":" substr(out, length(out) - 1) }'
-}
-
-# seconds MM:SS
-seconds() { echo $((10#${1%%:*} * 60 + 10#${1##*:})); }
-
-# clock_of ID NAME: the clock of window ID once it holds still.
-clock_of() {
-    steady_checksum "$1" "$E2E_TMP/$2.png" >/dev/null || fail "the $2 picture never held still"
-    read_clock "$E2E_TMP/$2.png"
-}
-
-now() { date +%s.%N; }
-# calc EXPRESSION: awk's figure for an expression of times (int() cuts toward zero).
-calc() { awk "BEGIN { print $1 }"; }
-
-# changed: the control window's picture is no longer $last and shows four digits.
-changed() {
-    [ "$(window_checksum "$control" "$E2E_TMP/digit.png")" != "${last:-}" ] &&
-        [ "$(glyphs "$E2E_TMP/digit.png" | wc -l)" -eq 4 ]
-}
 set_to_three() { set_to="$(clock_of "$control" set)" && [ "$set_to" = "03:00" ]; }
 
 # ---- the digits, from the impromptu timer's setting phase: 0d:00 shows d second ----
 click_in "$main" $((ix + iw / 2)) $((iy + ih / 2))
 control="$(wait_for_window "Impromptu" 60 | head -n1)" || fail "\"Impromptu\" opened no window"
-: >"$E2E_TMP/digits"
-for d in 0 1 2 3 4 5 6 7 8 9; do
-    [ "$d" = 0 ] || keys_to "$control" Up
-    # Up was handled once the picture has changed and shows four digits.
-    poll 30 changed >/dev/null || fail "the clock shows no four new digits after $d presses of Up"
-    last="$(steady_checksum "$control" "$E2E_TMP/digit.png")" || fail "the clock never held still"
-    echo "$d $(glyphs "$E2E_TMP/digit.png" | sed -n 2p)" >>"$E2E_TMP/digits"
-done
-[ "$(read_clock "$E2E_TMP/digit.png")" = "09:00" ] || fail "the clock reader reads 09:00 as $(read_clock "$E2E_TMP/digit.png")"
+learn_digits "$control"
 
 # ---- five runs of the impromptu timer, each started by space held for 3 s ----
 printf '%-4s %-7s %-8s %-13s %s\n' run set elapsed window shown

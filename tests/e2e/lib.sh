@@ -326,3 +326,198 @@ run_first_event() {
     click_in "$1" $((bx + bw / 2)) $((by + bh / 2))
     wait_for_window "Timer" 60 | head -n1
 }
+
+# ---- times on the wall clock ----
+
+now() { date +%s.%N; }
+
+# calc EXPRESSION: awk's figure for an expression of times (int() cuts toward
+# zero), to the microsecond: a moment of the wall clock keeps its fraction.
+calc() { awk -v OFMT=%.6f "BEGIN { print $1 }"; }
+
+# sleep_until SECONDS: waits for that moment of the wall clock.
+sleep_until() {
+    sleep "$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; print (d > 0 ? d : 0) }')"
+}
+
+# ---- the clock read from a window's picture ----
+# The digits are learnt from the impromptu timer's setting phase (learn_digits)
+# and the clock of either timer is then read digit by digit; the profile shows
+# the time alone ('Time Only - Fullscreen').
+
+# glyphs PICTURE: one line per digit of the clock, left to right: the digit's
+# shape (the white parts smaller than a third of the picture each way, which
+# leaves out its bright edges, and at least half as high as the highest, which
+# leaves out the colon) sampled on 16 x 24 points and written as 384 figures 0
+# and 1. The picture is taken at a quarter of its size.
+glyphs() {
+    local bin="$E2E_TMP/bin.pbm"
+    convert "$1" -colorspace gray -resize 25% -threshold 50% -compress none -write "pbm:$bin" \
+        -define connected-components:verbose=true -connected-components 4 null: |
+        awk '$NF ~ /gray\(255\)|white|#FFFFFF/ { split($2, g, /[x+]/); print g[1], g[2], g[3], g[4] }' \
+            >"$E2E_TMP/parts"
+    awk -v parts="$E2E_TMP/parts" '
+        NR == 1 { next }
+        NR == 2 { w = $1; h = $2; next }
+        { for (i = 1; i <= NF; i++) pix[n++] = $i }
+        END {
+            while ((getline line < parts) > 0) {
+                split(line, p, " ")
+                if (p[1] * 3 >= w || p[2] * 3 >= h) continue
+                k++; pw[k] = p[1]; ph[k] = p[2]; px[k] = p[3]; py[k] = p[4]
+                if (p[2] > top) top = p[2]
+            }
+            for (a = 1; a <= k; a++) for (b = a + 1; b <= k; b++) if (px[b] < px[a]) {
+                t = px[a]; px[a] = px[b]; px[b] = t; t = py[a]; py[a] = py[b]; py[b] = t
+                t = pw[a]; pw[a] = pw[b]; pw[b] = t; t = ph[a]; ph[a] = ph[b]; ph[b] = t
+            }
+            for (a = 1; a <= k; a++) {
+                if (ph[a] * 2 <= top) continue
+                out = ""
+                for (j = 0; j < 24; j++) for (i = 0; i < 16; i++)
+                    out = out pix[(py[a] + int((j + 0.5) * ph[a] / 24)) * w + px[a] + int((i + 0.5) * pw[a] / 16)]
+                print out
+            }
+        }' "$bin"
+}
+
+# read_clock PICTURE: the clock as MM:SS, each digit the learnt digit of the
+# nearest shape (fewer than 40 of 384 figures apart), "?" where none is.
+read_clock() {
+    glyphs "$1" | awk -v refs="$E2E_TMP/digits" '
+        BEGIN { while ((getline line < refs) > 0) { split(line, f, " "); ref[f[1]] = f[2] } }
+        {
+            best = "?"; bestd = 40
+            for (d in ref) {
+                n = 0
+                for (i = 1; i <= length($0); i++) if (substr($0, i, 1) != substr(ref[d], i, 1)) n++
+                if (n < bestd) { bestd = n; best = d }
+            }
+            out = out best
+        }
+        END { print substr(out, 1, length(out) - 2) ":" substr(out, length(out) - 1) }'
+}
+
+# seconds MM:SS
+seconds() { echo $((10#${1%%:*} * 60 + 10#${1##*:})); }
+
+# clock_of ID NAME: the clock of window ID once it holds still.
+clock_of() {
+    steady_checksum "$1" "$E2E_TMP/$2.png" >/dev/null || fail "the $2 picture never held still"
+    read_clock "$E2E_TMP/$2.png"
+}
+
+# learn_digits CONTROL: the ten digits' shapes, from the impromptu timer whose
+# control window CONTROL is in its setting phase at 00:00: Up d times shows
+# 0d:00, whose second digit is d. Leaves the timer at 09:00.
+learn_digits() {
+    local control="$1" d last=""
+    : >"$E2E_TMP/digits"
+    # Up was handled once the picture has changed and shows four digits.
+    new_four_digits() {
+        [ "$(window_checksum "$control" "$E2E_TMP/digit.png")" != "$last" ] &&
+            [ "$(glyphs "$E2E_TMP/digit.png" | wc -l)" -eq 4 ]
+    }
+    for d in 0 1 2 3 4 5 6 7 8 9; do
+        [ "$d" = 0 ] || keys_to "$control" Up
+        poll 30 new_four_digits >/dev/null || fail "the clock shows no four new digits after $d presses of Up"
+        last="$(steady_checksum "$control" "$E2E_TMP/digit.png")" || fail "the clock never held still"
+        echo "$d $(glyphs "$E2E_TMP/digit.png" | sed -n 2p)" >>"$E2E_TMP/digits"
+    done
+    [ "$(read_clock "$E2E_TMP/digit.png")" = "09:00" ] ||
+        fail "the clock reader reads 09:00 as $(read_clock "$E2E_TMP/digit.png")"
+}
+
+# ---- the program's boxes ----
+
+# box_of PID TITLE [SECONDS]: the id of the shown window titled TITLE of the
+# process PID, once there is one.
+box_of() {
+    poll "${3:-30}" xdotool search --onlyvisible --pid "$1" --name "^${2}\$" | head -n1
+}
+
+# box_says ID TEXT...: which of the TEXTs the box ID (titled "Error") shows:
+# the box's picture is compared, pixel for pixel, with the program's own box
+# drawn with each TEXT in turn by tools/message_box on the same display.
+# Prints the TEXT that matched, or fails. Answers the box (Return) first, as
+# each box is drawn where the other stands. With E2E_PICTURES set to a folder,
+# the pictures of a box that matched none are kept there.
+box_says() {
+    local id="$1" tool="$TAVRIN_BUILD_DIR/tools/message_box" shown text reference pid i=0
+    shift
+    [ -x "$tool" ] || fail "the box tool $tool is not built"
+    # Alike but for the pointer and the focus: away from the box, and on it.
+    xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
+    xdotool windowfocus --sync "$id"
+    shown="$(steady_checksum "$id" "$E2E_TMP/box.png")" || fail "the box never held still"
+    keys_to "$id" Return
+    for text in "$@"; do
+        i=$((i + 1))
+        "$tool" Error "$text" >"$E2E_TMP/box-tool.log" 2>&1 &
+        pid=$!
+        E2E_PIDS+=("$pid")
+        reference="$(box_of "$pid" Error 60)" || fail "the box tool showed no box: $(cat "$E2E_TMP/box-tool.log")"
+        xdotool windowfocus --sync "$reference"
+        [ "$(steady_checksum "$reference" "$E2E_TMP/reference-$i.png")" != "$shown" ] || {
+            keys_to "$reference" Return
+            echo "$text"
+            return 0
+        }
+        keys_to "$reference" Return
+        wait_for_exit "$pid" || fail "the box tool did not end"
+    done
+    if [ -n "${E2E_PICTURES:-}" ]; then
+        mkdir -p "$E2E_PICTURES"
+        cp "$E2E_TMP/box.png" "$E2E_TMP"/reference-*.png "$E2E_PICTURES/"
+    fi
+    return 1
+}
+
+# ---- sound heard on a sound server of the check's own ----
+
+# The null sink the program plays on, and the finder of a clip's starts on its
+# monitor (tools/sound_starts).
+SINK=tavrin_test
+FINDER="${TAVRIN_BUILD_DIR:-}/tools/sound_starts"
+
+# sound_can_run: succeeds where the sound checks' tools are there; else
+# $sound_missing says what is missing.
+sound_can_run() {
+    local tool
+    for tool in pulseaudio pactl parec sox; do
+        command -v "$tool" >/dev/null || { sound_missing="$tool is not installed"; return 1; }
+    done
+    [ -x "$FINDER" ] || fail "the sound finder $FINDER is not built"
+}
+
+# start_sound_server LOG: a PulseAudio server for the XDG_RUNTIME_DIR and HOME
+# in force, its default sink a null sink (norewinds=1, so that its monitor
+# keeps every sound that played); succeeds once it answers, else fails with
+# $sound_missing saying why it cannot run here.
+start_sound_server() {
+    local log="$1" i
+    unset PULSE_SERVER
+    pulseaudio --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit -n \
+        --load="module-null-sink sink_name=$SINK norewinds=1" --load=module-native-protocol-unix \
+        >"$log" 2>&1 &
+    E2E_PIDS+=($!)
+    # A busy machine can take long to start it.
+    for i in $(seq 1 300); do
+        pactl info >/dev/null 2>&1 && break
+        if ! kill -0 "${E2E_PIDS[-1]}" 2>/dev/null; then
+            sound_missing="pulseaudio cannot be started: $(tail -n 3 "$log")"
+            return 1
+        fi
+        sleep 0.2
+    done
+    pactl info >/dev/null 2>&1 || { sound_missing="pulseaudio does not answer"; return 1; }
+    pactl set-default-sink "$SINK" || fail "the null sink was not loaded"
+}
+
+# sound_clip NAME: the first 200 ms of a program sound, raw, as the finder wants it.
+sound_clip() {
+    local raw="$E2E_TMP/$1.raw"
+    [ -f "$raw" ] || sox "$TAVRIN_PROGRAM_DIR/sound_files/$1.wav" -t raw -r 44100 -e signed -b 16 -c 1 "$raw" \
+        trim 0 0.2
+    echo "$raw"
+}

@@ -19,46 +19,20 @@
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
-for tool in pulseaudio pactl parec sox; do
-    command -v "$tool" >/dev/null || skip_missing "$tool is not installed"
-done
-finder="$TAVRIN_BUILD_DIR/tools/sound_starts"
-[ -x "$finder" ] || fail "the sound finder $finder is not built"
-sink=tavrin_test
-
-# clip NAME: the first 200 ms of a program sound, raw, as the finder wants it.
-clip() {
-    local raw="$E2E_TMP/$1.raw"
-    [ -f "$raw" ] || sox "$TAVRIN_PROGRAM_DIR/sound_files/$1.wav" -t raw -r 44100 -e signed -b 16 -c 1 "$raw" \
-        trim 0 0.2
-    echo "$raw"
-}
+sound_can_run || skip_missing "$sound_missing"
 
 # setup NAME SQL [schedule]: a display, profile, sound server and running
 # program for NAME (with "schedule": its first row selected and "Run Schedule"
 # found, at bx by bw bh); `use NAME` later puts its environment in place.
 setup() {
-    local name="$1" sql="$2" i
+    local name="$1" sql="$2"
     rm -f "$E2E_TMP/displayfd"
     start_xvfb
     fresh_profile
     export LOCALAPPDATA="$E2E_TMP/$name/appdata" XDG_RUNTIME_DIR="$E2E_TMP/$name/runtime" HOME="$E2E_TMP/$name/home"
     mkdir -p "$LOCALAPPDATA" "$XDG_RUNTIME_DIR" "$HOME"
     chmod 700 "$XDG_RUNTIME_DIR"
-    unset PULSE_SERVER
-    pulseaudio --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disallow-exit -n \
-        --load="module-null-sink sink_name=$sink norewinds=1" --load=module-native-protocol-unix \
-        >"$E2E_TMP/$name/pulse.log" 2>&1 &
-    E2E_PIDS+=($!)
-    # A busy machine can take long to start it.
-    for i in $(seq 1 300); do
-        pactl info >/dev/null 2>&1 && break
-        kill -0 "${E2E_PIDS[-1]}" 2>/dev/null ||
-            skip_missing "pulseaudio cannot be started: $(tail -n 3 "$E2E_TMP/$name/pulse.log")"
-        sleep 0.2
-    done
-    pactl info >/dev/null 2>&1 || skip_missing "pulseaudio does not answer"
-    pactl set-default-sink "$sink" || fail "the null sink was not loaded"
+    start_sound_server "$E2E_TMP/$name/pulse.log" || skip_missing "$sound_missing"
     seed_profile "UPDATE settings SET settings_val = 'disable' WHERE settings = 'extend_screen'; $sql"
     start_tavrin
     main="$(wait_for_window "Tavrin" 30)" || fail "$name: the main window did not appear"
@@ -77,15 +51,6 @@ use() {
     source "$E2E_TMP/$1/env"
 }
 
-now() { date +%s.%N; }
-
-# sleep_until SECONDS: waits for that moment of the wall clock.
-sleep_until() {
-    local left
-    left="$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; print (d > 0 ? d : 0) }')"
-    sleep "$left"
-}
-
 # heard_in_the_last_seconds NAME STARTED CLIP COUNT: records the monitor over
 # the sound window of a one-minute countdown whose tick 0 ran at STARTED and
 # fails unless CLIP starts COUNT times from its beginning, on the ticks of the
@@ -97,7 +62,7 @@ heard_in_the_last_seconds() {
     local name="$1" started="$2" clip="$3" count="$4" found
     found="$E2E_TMP/$name/starts.$RANDOM"
     sleep_until "$(awk -v s="$started" -v c="$count" 'BEGIN { printf "%.3f", s + 60 - c - 5 }')"
-    "$finder" "$sink.monitor" $((count + 12)) "$clip" >"$found" || fail "$name: nothing recorded"
+    "$FINDER" "$SINK.monitor" $((count + 12)) "$clip" >"$found" || fail "$name: nothing recorded"
     awk -v name="$name" -v started="$started" -v count="$count" '
         { t[NR] = $1 }
         END {
@@ -172,8 +137,8 @@ side_by_side() {
     [ "$failed" -eq 0 ] || fail "a sound was not heard as it should be"
 }
 
-tick_tock="$(clip tick_tock)"
-chime="$(clip clock_chime)"
+tick_tock="$(sound_clip tick_tock)"
+chime="$(sound_clip clock_chime)"
 one_minute="INSERT INTO tavrin(title, time) VALUES ('TALK', 1);"
 setup quick "UPDATE settings SET settings_val = 'Tick Tock' WHERE settings = 'enable_sound';"
 setup stage "$one_minute UPDATE settings SET settings_val = 'Tick Tock' WHERE settings = 'enable_sound';" schedule
@@ -208,7 +173,7 @@ settings="$(wait_for_window "Settings" 30)" || fail "Settings did not open"
 settings="$(echo "$settings" | head -n1)"
 keys_to "$settings" Tab Tab Tab Tab Tab Tab Tab
 # The recording is long enough for a slow focus and key press to land in it.
-"$finder" "$sink.monitor" 20 "$(clip ticking_clock)" >"$E2E_TMP/preview" &
+"$FINDER" "$SINK.monitor" 20 "$(sound_clip ticking_clock)" >"$E2E_TMP/preview" &
 recording=$!
 sleep 1.5
 xdotool windowfocus --sync "$settings"
