@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The schedule timer while another process holds the store's write lock: the
+# control window's clock goes on every second through a 20 s lock that begins
+# before Next, and the store then holds both events' records in order, each
+# with the time it really ran by the check's wall clock (within 1 s). With the
+# lock held to the end, the timer's close and the program's close each show
+# the box that names the record and the lock.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
+
+start_xvfb
+fresh_profile
+db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('ALPHA', 1), ('BETA', 1);"
+start_tavrin
+main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear"
+locate_main_window_controls "$main"
+
+# hold_store SECONDS: another process takes the store's write lock (BEGIN
+# EXCLUSIVE, which keeps readers out as well) and holds it for SECONDS; its
+# pid is $holder. Returns once the lock is held.
+hold_store() {
+    python3 -c '
+import sqlite3, sys, time
+store = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=60)
+store.execute("BEGIN EXCLUSIVE")
+print("locked", flush=True)
+time.sleep(float(sys.argv[2]))
+store.execute("COMMIT")' "$db" "$1" >"$E2E_TMP/holder.out" 2>&1 &
+    holder=$!
+    E2E_PIDS+=("$holder")
+    poll 90 grep -q '^locked$' "$E2E_TMP/holder.out" || fail "the lock was not taken: $(cat "$E2E_TMP/holder.out")"
+}
+
+# run_schedule: "Run Schedule" on the first row; $t_run is the wall clock
+# just before the click, $control the control window.
+run_schedule() {
+    click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
+    xdotool mousemove --window "$main" $((bx + bw / 2)) $((by + bh / 2))
+    sleep 0.3
+    t_run="$(now)"
+    xdotool click 1
+    control="$(wait_for_window "Timer" 60 | head -n1)" || fail "\"Run Schedule\" opened no timer"
+}
+
+# press_at SECONDS KEY: presses KEY in the control window at that moment of the
+# wall clock and prints the moment it was pressed.
+press_at() {
+    sleep_until "$1"
+    xdotool windowfocus --sync "$control"
+    now
+    xdotool key "$2"
+}
+
+# ---- a 20 s lock from 11 s into ALPHA; Next at 13.5 s ----
+run_schedule
+sleep_until "$(calc "$t_run + 11")"
+hold_store 20
+t_locked="$(now)"
+t_next="$(press_at "$(calc "$t_run + 13.5")" Right)"
+
+# The control window's picture, as often as it can be taken, for 8 s. Each
+# picture is taken between the wall-clock moments before and after it; two
+# alike pictures show that the window held still at least from the end of the
+# first to the start of the second, however seldom a busy machine lets the
+# pictures come. The clock changes once a second: still for more than 2 s is
+# a clock that stopped.
+: >"$E2E_TMP/watch"
+while [ "$(calc "$(now) < $t_next + 8")" = 1 ]; do
+    before="$(now)"
+    sum="$(window_checksum "$control" "$E2E_TMP/watch.png")"
+    echo "$before $(now) $sum" >>"$E2E_TMP/watch"
+done
+awk -v next_at="$t_next" '
+    NR == 1 || $3 != sum { sum = $3; since = $2; changes += NR > 1 }
+    { still = $1 - since; if (still > longest) { longest = still; from = since; to = $1 } }
+    END {
+        printf "%d pictures, %d changes in 8 s after Next; longest provably still: %.2f s (%.2f to %.2f s after Next)\n",
+            NR, changes, longest, from - next_at, to - next_at
+        if (NR < 2) { print "fewer than two pictures in 8 s"; exit 1 }
+        if (longest > 2) { printf "the clock stood still for %.2f s while the store was locked\n", longest; exit 1 }
+    }' "$E2E_TMP/watch" || fail "the control window froze on the locked store"
+kill -0 "$holder" 2>/dev/null || fail "the lock ended before the clock was watched: $(cat "$E2E_TMP/holder.out")"
+
+# The lock ends; BETA runs on until 21.5 s after Next.
+wait "$holder" || fail "the lock did not end cleanly: $(cat "$E2E_TMP/holder.out")"
+t_free="$(now)"
+t_close="$(press_at "$(calc "$t_next + 21.5")" Escape)"
+wait_for_no_window "Timer" || fail "Escape left the timer open"
+wait_for_store "$db" "SELECT title FROM analysis ORDER BY id" "ALPHA BETA " 120
+printf 'lock held %.1f s, from %.1f s into ALPHA to %.1f s into BETA\n' "$(calc "$t_free - $t_locked")" \
+    "$(calc "$t_locked - $t_run")" "$(calc "$t_free - $t_next")"
+sqlite3 "$db" "SELECT title, time_used FROM analysis ORDER BY id" | tr '|' ' ' |
+    awk -v alpha="$(calc "$t_next - $t_run")" -v beta="$(calc "$t_close - $t_next")" '
+        { ran = $1 == "ALPHA" ? alpha : beta; off = $2 - ran
+          printf "%s: %d s used in the record, %.2f s by the wall clock\n", $1, $2, ran
+          if (off > 1 || off < -1) { bad = 1 } }
+        END { exit bad }' || fail "a record does not hold the time its event ran"
+
+# ---- the lock held to the end: ALPHA closed 12.5 s in, then the program ----
+run_schedule
+sleep_until "$(calc "$t_run + 3")"
+hold_store 3600
+t_close="$(press_at "$(calc "$t_run + 12.5")" Escape)"
+box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box after the timer closed on a locked store"
+kept='The analysis records of "ALPHA" are not stored yet: database is locked. They are kept and stored as soon as the database allows.'
+box_says "$box" "$kept" >/dev/null || fail "the box on the timer's close does not say: $kept"
+wait_for_no_window "Error" || fail "the box stayed open"
+keys_to "$main" alt+f e
+box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box when the program closed with a record unstored"
+lost='The analysis records of "ALPHA" could not be stored: database is locked. They are lost when the program closes.'
+box_says "$box" "$lost" >/dev/null || fail "the box on the program's close does not say: $lost"
+wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after its box"
+kill "$holder"
+wait_for_store "$db" "SELECT title FROM analysis ORDER BY id" "ALPHA BETA "
+echo "store held: ok"
