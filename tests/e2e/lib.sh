@@ -327,6 +327,18 @@ run_first_event() {
     wait_for_window "Timer" 60 | head -n1
 }
 
+# run_first_event_timed MAIN: the same once locate_main_window_controls has
+# run, with $t_run the wall clock just before the click on "Run Schedule" and
+# the timer's control window in $control.
+run_first_event_timed() {
+    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4))
+    xdotool mousemove --window "$1" $((bx + bw / 2)) $((by + bh / 2))
+    sleep 0.3
+    t_run="$(now)"
+    xdotool click 1
+    control="$(wait_for_window "Timer" 60 | head -n1)" || fail "\"Run Schedule\" opened no timer"
+}
+
 # ---- times on the wall clock ----
 
 now() { date +%s.%N; }
@@ -433,7 +445,7 @@ learn_digits() {
 # box_of PID TITLE [SECONDS]: the id of the shown window titled TITLE of the
 # process PID, once there is one.
 box_of() {
-    poll "${3:-30}" xdotool search --onlyvisible --pid "$1" --name "^${2}\$" | head -n1
+    poll "${3:-30}" xdotool search --all --onlyvisible --pid "$1" --name "^${2}\$" | head -n1
 }
 
 # box_says ID TEXT...: which of the TEXTs the box ID (titled "Error") shows:

@@ -31,17 +31,6 @@ store.execute("COMMIT")' "$db" "$1" >"$E2E_TMP/holder.out" 2>&1 &
     poll 90 grep -q '^locked$' "$E2E_TMP/holder.out" || fail "the lock was not taken: $(cat "$E2E_TMP/holder.out")"
 }
 
-# run_schedule: "Run Schedule" on the first row; $t_run is the wall clock
-# just before the click, $control the control window.
-run_schedule() {
-    click_in "$main" $((row_x + row_w / 2)) $((row_y + 4))
-    xdotool mousemove --window "$main" $((bx + bw / 2)) $((by + bh / 2))
-    sleep 0.3
-    t_run="$(now)"
-    xdotool click 1
-    control="$(wait_for_window "Timer" 60 | head -n1)" || fail "\"Run Schedule\" opened no timer"
-}
-
 # press_at SECONDS KEY: presses KEY in the control window at that moment of the
 # wall clock and prints the moment it was pressed.
 press_at() {
@@ -52,7 +41,7 @@ press_at() {
 }
 
 # ---- a 20 s lock from 11 s into ALPHA; Next at 13.5 s ----
-run_schedule
+run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 11")"
 hold_store 20
 t_locked="$(now)"
@@ -97,7 +86,7 @@ sqlite3 "$db" "SELECT title, time_used FROM analysis ORDER BY id" | tr '|' ' ' |
         END { exit bad }' || fail "a record does not hold the time its event ran"
 
 # ---- the lock held to the end: ALPHA closed 12.5 s in, then the program ----
-run_schedule
+run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
 hold_store 3600
 t_close="$(press_at "$(calc "$t_run + 12.5")" Escape)"
