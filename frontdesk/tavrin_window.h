@@ -4,6 +4,7 @@
 // methods live in one file per concern.
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -119,6 +120,8 @@ class TavrinWindow : public MainWindowLink {
     // What a run of either timer is given: the settings as loaded and changed,
     // the screen and today's date.
     RunSettings run_settings() const;
+    // The day a run takes as its date: today, unless a test sets its own.
+    void set_today(std::function<QDate()> today) { today_ = std::move(today); }
     void run_timer();
     void run_impromptu();
 
@@ -158,6 +161,8 @@ class TavrinWindow : public MainWindowLink {
     QDialog* make_dialog(const QString& title, int width, int height);
 
   private:
+    std::function<QDate()> today_ = [] { return QDate::currentDate(); };
+
     // Highlights the recorded selection in the list, or no row without one:
     // the row the buttons act on is always the one shown.
     void show_selected_row();

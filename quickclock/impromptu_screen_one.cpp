@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <algorithm>
 
 #include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
@@ -144,6 +145,14 @@ void ImpromptuScreenOne::arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)())
 
 void ImpromptuScreenOne::count_down() {
     if (pause_value) return;
+    // Seconds that went by without a tick (the program was held up) are
+    // counted as the ticks would have, silently: the clock's seconds, then
+    // the overrun, which this tick's time-up phase then shows.
+    if (const qint64 unseen = count_run.skipped(); unseen > 0) {
+        const qint64 counting = std::clamp<qint64>(event_time_in_secs, 0, unseen);
+        event_time_in_secs -= counting;
+        time_up_t += unseen - counting;
+    }
     if (event_time_in_secs <= 0) {
         impromptu_one->unbind(Qt::Key_Space, space_bind_for_pause);
         pre_time_up_config();
@@ -173,6 +182,7 @@ void ImpromptuScreenOne::pre_time_up_config() {
 }
 
 void ImpromptuScreenOne::time_up() {
+    time_up_t += time_up_run.skipped();
     if (timerkit::flash_step(run, time_label_fg))
         colour(title_label, screentwo->title_label, "red", time_label_fg);
     time_str.set(timerkit::overrun_text(run, time_up_t));

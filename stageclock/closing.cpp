@@ -27,6 +27,7 @@ void TimerScreenOne::timer_analysis() {
 
 void TimerScreenOne::timer_destroy() {
     if (!timer_exists) return;
+    count_due_seconds();  // the event on screen has run until now
     end_loop();
     timer_analysis();
     timer_exists = false;

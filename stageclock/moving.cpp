@@ -13,6 +13,7 @@
 #include "timerkit/timer_window.h"
 
 void TimerScreenOne::next_event(int incr_decr) {
+    count_due_seconds();  // the event being left has run until now
     end_loop();
     pause_value = false;
     pause_button->setText("PAUSE");

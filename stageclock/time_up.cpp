@@ -42,6 +42,7 @@ void TimerScreenOne::set_up_time_up() {
 }
 
 void TimerScreenOne::time_up() {
+    count_unseen_seconds(time_up_run.skipped());
     if (timerkit::flash_step(run, time_label_fg)) {
         timerkit::set_label_colours(title_label, QString(), time_label_fg);
         timerkit::set_label_colours(screentwo->title_label, QString(), time_label_fg);

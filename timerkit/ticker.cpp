@@ -75,6 +75,12 @@ void Ticker::cancel() {
 
 bool Ticker::is_pending() const { return static_cast<bool>(callback_); }
 
+qint64 Ticker::due_ticks() const {
+    if (!callback_) return 0;
+    const qint64 late = TickClock::instance().now_ns() - (phase_start_ns_ + pending_tick_ * period_ns_);
+    return late < 0 ? 0 : 1 + late / period_ns_;
+}
+
 void Ticker::fire_now() { run(); }
 
 qint64 Ticker::pending_interval_ms() const { return is_pending() ? armed_interval_ns_ / 1'000'000 : -1; }
@@ -90,17 +96,18 @@ void Ticker::run() {
     cancel();
 
     const qint64 outer_tick = running_tick_;
+    const qint64 outer_skipped = running_skipped_;
     const bool outer_in_callback = in_callback_;
-    if (now - due > period_ns_) {
-        phase_start_ns_ = now;  // too late to keep the old phase: start afresh
-        running_tick_ = 0;
-    } else {
-        running_tick_ = tick;
-    }
+    // However late, the phase stays: the ticks that came due meanwhile are
+    // counted by the callback through skipped(), and the next one is due at
+    // the phase's next second after now.
+    running_skipped_ = now > due ? (now - due) / period_ns_ : 0;
+    running_tick_ = tick + running_skipped_;
     in_callback_ = true;
     QPointer<Ticker> alive(this);
     callback();
     if (!alive) return;
     in_callback_ = outer_in_callback;
     running_tick_ = outer_tick;
+    running_skipped_ = outer_skipped;
 }

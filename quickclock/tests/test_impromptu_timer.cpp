@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
-#include "timerkit/testing/fake_tick_clock.h"
 #include "quickclock/impromptu_screen_one.h"
+#include "timerkit/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_tick_clock.h"
 #include "timerkit/timer_window.h"
 
 namespace {
@@ -413,6 +413,41 @@ class ImpromptuTimerTest : public QObject {
         if (!shown.isEmpty()) shown = QStringList{shown.first(), shown.last(), QString::number(shown.size())};
         QCOMPARE(shown, shown_with_sound);
         for (const QString& file : run.sound.played) QCOMPARE(file, "sound_files/tick_tock.wav");
+    }
+
+    // The program held up (a loaded machine, a stopped process): the tick
+    // that runs late shows the time that has really passed, with at most its
+    // own sound start and one time-up. A one-minute countdown runs `on_time`
+    // ticks a second apart, then the next tick runs `held` seconds late.
+    void a_late_tick_shows_the_time_that_has_passed_data() {
+        QTest::addColumn<int>("on_time");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("sounds");
+        QTest::newRow("held 5 s mid-countdown") << 20 << 5 << "00:34" << 0;
+        QTest::newRow("held across the last seconds") << 45 << 8 << "00:06" << 1;
+        QTest::newRow("held across the end") << 50 << 14 << "+00:05" << 0;
+        QTest::newRow("held in the overrun") << 70 << 3 << "+00:14" << 0;
+    }
+    void a_late_tick_shows_the_time_that_has_passed() {
+        QFETCH(int, on_time);
+        QFETCH(int, held);
+        QFETCH(QString, shown);
+        QFETCH(int, sounds);
+        Run run(Settings{.enable_sound = "Tick Tock"});
+        run.keys(Qt::Key_Up);
+        run.keys(Qt::Key_Space);
+        for (int second = 1; second <= on_time; ++second) {
+            run.tick_clock.set_ms(second * 1000);
+            run.ticks();
+        }
+        const qsizetype played = run.sound.played.size();
+        run.tick_clock.set_ms((on_time + 1 + held) * 1000 + 300);
+        run.ticks();
+        QCOMPARE(run.clock(), shown);
+        QCOMPARE(run.sound.played.size() - played, sounds);
+        QCOMPARE(run.notifier.sent.size(), shown.startsWith('+') ? 1 : 0);
+        QVERIFY(run.ticking());
     }
 
     void time_up_notifies_only_when_neither_window_is_in_front_data() {
