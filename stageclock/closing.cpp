@@ -31,5 +31,5 @@ void TimerScreenOne::timer_destroy() {
     end_loop();
     timer_analysis();
     timer_exists = false;
-    timerkit::close_run(timer_one, screentwo->timer_two, tavrinwindow);
+    timerkit::close_run(timer_one, screentwo->timer_two(), tavrinwindow);
 }

@@ -23,7 +23,7 @@ void TimerScreenOne::count_down() {
     time_str.set(event_time_formatted);
     event_time -= 1;
     time_used += 1;
-    count_down_run.arm([this] { timerkit::run_handler([this] { count_down(); }); });
+    timerkit::arm_tick(count_down_run, [this] { count_down(); });
 }
 
 void TimerScreenOne::count_up() {
@@ -38,7 +38,7 @@ void TimerScreenOne::count_up() {
     event_time_formatted = clock_text(count_up_time);
     time_str.set(event_time_formatted);
     count_up_time += 1;
-    count_up_run.arm([this] { timerkit::run_handler([this] { count_up(); }); });
+    timerkit::arm_tick(count_up_run, [this] { count_up(); });
 }
 
 void TimerScreenOne::count_unseen_seconds(qint64 seconds) {

@@ -34,7 +34,7 @@ class TimerCountingTest : public QObject {
         TimerFixture::seconds(t, seconds);
         QCOMPARE(t.get_time_str().text(), shown);
         QCOMPARE(t.get_time_label()->text(), shown);
-        QCOMPARE(t.get_screentwo()->time_label->text(), shown);
+        QCOMPARE(t.get_screentwo()->time_label()->text(), shown);
         QCOMPARE(t.get_in_time_up(), seconds == 300);
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
         // Each mode counts its own seconds and leaves the other's alone.
@@ -169,7 +169,7 @@ class TimerCountingTest : public QObject {
         f.clock.set_ms((on_time + 1 + held) * 1000 + 300);
         TimerFixture::seconds(t);
         QCOMPARE(t.get_time_str().text(), shown);
-        QCOMPARE(t.get_screentwo()->time_label->text(), shown);
+        QCOMPARE(t.get_screentwo()->time_label()->text(), shown);
         QCOMPARE(mode == "Count Down" ? t.get_time_used() : t.get_count_up_time(), counted);
         QCOMPARE(t.get_time_up_t(), overrun);
         QCOMPARE(f.sound.played.size() - played, sounds);

@@ -69,7 +69,7 @@ struct TimerFixture {
                                           : EventListRow{position, 999, "GONE", 1};
         auto* timer = new TimerScreenOne(selected, rows, settings, db.get(), &link);
         control = timer->get_timer_one();
-        display = timer->get_screentwo()->timer_two;
+        display = timer->get_screentwo()->timer_two();
         return *timer;
     }
 
