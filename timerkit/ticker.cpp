@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -18,6 +19,12 @@ class MonotonicClock : public TickClock {
 };
 
 TickClock* installed_clock = nullptr;
+
+// The deadline of the tick whose callback is running, of whichever ticker, or
+// nothing outside every callback: a phase begun from inside a tick begins on
+// that tick's second, so that the time-up ticks keep the count ticks' second
+// even when the handing tick ran late.
+std::optional<qint64> running_deadline;
 
 // The event loop wakes its timers in whole milliseconds, and later still on a
 // busy machine: the timer is armed this much before the deadline, and the
@@ -56,7 +63,7 @@ void Ticker::arm(std::function<void()> callback) {
         // The next tick of the running phase, however often the callback arms.
         pending_tick_ = running_tick_ + 1;
     } else {
-        phase_start_ns_ = now;
+        phase_start_ns_ = running_deadline.value_or(now);
         pending_tick_ = 1;
     }
     const qint64 due = phase_start_ns_ + pending_tick_ * period_ns_;
@@ -104,8 +111,11 @@ void Ticker::run() {
     running_skipped_ = now > due ? (now - due) / period_ns_ : 0;
     running_tick_ = tick + running_skipped_;
     in_callback_ = true;
+    const std::optional<qint64> outer_deadline = running_deadline;
+    running_deadline = phase_start_ns_ + running_tick_ * period_ns_;
     QPointer<Ticker> alive(this);
     callback();
+    running_deadline = outer_deadline;
     if (!alive) return;
     in_callback_ = outer_in_callback;
     running_tick_ = outer_tick;

@@ -29,7 +29,9 @@ class TickClock {
 // Deadlines: arm() called from inside this ticker's own running callback
 // continues the phase, so the n-th tick of a phase is due n periods after the
 // phase began. arm() called from anywhere else begins a new phase: its first
-// tick is due one period later.
+// tick is due one period after the deadline of the tick that is running (the
+// count tick that hands over to the time-up tick), or after now outside every
+// tick.
 //
 // Late ticks: a tick that runs one or more whole periods after its deadline
 // (the loop was held up, the machine loaded, the process stopped) keeps the

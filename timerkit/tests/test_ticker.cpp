@@ -39,7 +39,7 @@ class TickerTest : public QObject {
     void continues_the_phase_against_deadlines();
     void due_ticks_counts_what_the_loop_has_not_reached();
     void an_outside_arm_begins_a_new_phase();
-    void arming_another_ticker_from_a_callback_begins_its_own_phase();
+    void arming_another_ticker_from_a_callback_keeps_the_running_second();
     void arm_replaces_the_pending_callback();
     void cancel_is_harmless_and_safe_inside_the_callback();
     void owner_deleted_later_from_its_callback();
@@ -139,19 +139,23 @@ void TickerTest::an_outside_arm_begins_a_new_phase() {
     QCOMPARE(chain.ticker.pending_interval_ms(), 990);  // the new phase goes on: due at 3500
 }
 
-void TickerTest::arming_another_ticker_from_a_callback_begins_its_own_phase() {
-    // The last count tick hands over to the time-up tick.
-    FakeTickClock clock(0);
-    Ticker count;
-    Ticker time_up;
-    count.arm([&] {
-        clock.advance_ms(50);
-        time_up.arm([] {});
-    });
-    clock.set_ms(1030);
-    count.fire_now();
-    QVERIFY(!count.is_pending());
-    QCOMPARE(time_up.pending_interval_ms(), 1000);
+void TickerTest::arming_another_ticker_from_a_callback_keeps_the_running_second() {
+    // The last count tick hands over to the time-up tick, which keeps the
+    // count's second however late the handing tick ran and however long its
+    // work took.
+    for (const auto& [run_at, interval] : QList<std::pair<qint64, qint64>>{{1030, 920}, {3450, 500}}) {
+        FakeTickClock clock(0);
+        Ticker count;
+        Ticker time_up;
+        count.arm([&] {
+            clock.advance_ms(50);
+            time_up.arm([] {});
+        });
+        clock.set_ms(run_at);
+        count.fire_now();
+        QVERIFY(!count.is_pending());
+        QCOMPARE(time_up.pending_interval_ms(), interval);
+    }
 }
 
 void TickerTest::arm_replaces_the_pending_callback() {
