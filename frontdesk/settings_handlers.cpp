@@ -11,8 +11,15 @@
 #include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "tavrin_db/tavrin_db.h"
+#include "tavrin_db/template_copy.h"
 #include "timerkit/settings_table.h"
 #include "timerkit/timer_steps.h"
+
+// The first-start copy refuses a template with fewer settings rows than it
+// names; the store cannot see the settings table, so its number is held to
+// the table's here.
+static_assert(tavrin_db::template_settings_rows == setting::count,
+              "template_settings_rows in tavrin_db/template_copy.h is not the number of settings");
 
 namespace {
 
