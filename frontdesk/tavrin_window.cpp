@@ -251,9 +251,10 @@ void TavrinWindow::load_settings() {
     const QList<SettingsRow> rows = tavrindb_->view_settings();
     for (qsizetype position = 0; position < qsizetype{setting::count}; ++position) {
         if (position >= rows.size())
-            throw std::runtime_error(
-                "The settings table of the database \"" + tavrindb_->database_path().string() + "\" holds " +
-                std::to_string(rows.size()) + " rows; the program needs eleven" + TavrinDb::what_to_do);
+            throw std::runtime_error("The settings table of the database \"" +
+                                     tavrindb_->database_path().string() + "\" holds " +
+                                     std::to_string(rows.size()) + " rows; the program needs " +
+                                     std::to_string(setting::count) + TavrinDb::what_to_do);
         settings_.*setting::table[static_cast<std::size_t>(position)].field = rows.at(position).settings_val;
     }
     sound_begins_to_int();

@@ -81,7 +81,7 @@ class TavrinWindow : public MainWindowLink {
         screen_height_ = height;
     }
 
-    // The eleven settings, as loaded and as the Settings window changes them.
+    // The settings, as loaded and as the Settings window changes them.
     const MainSettings& settings() const { return settings_; }
     // Changes one of them in memory only; the caller stores it. The lead time as
     // seconds follows a change of `sound_begins` at sound_begins_to_int().
