@@ -1,3 +1,5 @@
+// The impromptu timer's control window: setting the minutes, the countdown,
+// pause, reset, the time-up phase and close.
 #include "quickclock/impromptu_screen_one.h"
 
 #include <QLabel>

@@ -1,3 +1,5 @@
+// The ticks of both timers: one-shot callbacks armed against deadlines on a
+// monotonic clock, and the clock that tests replace.
 #include "timerkit/ticker.h"
 
 #include <QPointer>

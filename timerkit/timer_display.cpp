@@ -1,3 +1,5 @@
+// The font size rules of the timer windows and the display window of the
+// extended screen, which takes no input.
 #include "timerkit/timer_display.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The steps both timers take alike.
 #include "timerkit/timer_steps.h"
 
 #include <QLabel>
