@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-
+#include <cstring>
 #include <system_error>
 #include <variant>
 
@@ -69,6 +69,26 @@ private:
 
 namespace {
 
+// Why SQLite cannot open `file`, where that can be told for sure: the full
+// path that SQLite would use (symbolic links resolved) is longer than it
+// opens. SQLite keeps room within its path limit (the file system layer's
+// mxPathname, 512 bytes on Linux) for the name of the database's journal, the
+// path and "-journal", so the longest path it opens is 504 bytes here, as
+// trying shows: 504 opens, 505 fails with "unable to open database file".
+// Empty when the length is not the reason.
+std::string path_beyond_sqlite(const fs::path& file) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::error_code error;
+    const fs::path full = fs::weakly_canonical(fs::absolute(file, error), error);
+    if (!vfs || error) return {};
+    const std::size_t longest = static_cast<std::size_t>(vfs->mxPathname) - std::strlen("-journal");
+    const std::size_t length = full.u8string().size();
+    if (length <= longest) return {};
+    return "; its path is " + std::to_string(length) +
+           " bytes long, and SQLite opens no database whose path is longer than " + std::to_string(longest) +
+           " bytes";
+}
+
 // Why the database cannot be written, as the system tells it.
 std::string write_refusal(const fs::path& file) {
     const std::string refusal = platform::file_refusal(file);
@@ -102,7 +122,8 @@ TavrinDb::TavrinDb() {
     // write read-only, and every later write would fail.
     if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &conn, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
-        const std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+        std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+        if (conn && sqlite3_errcode(conn) == SQLITE_CANTOPEN) message += path_beyond_sqlite(path_);
         sqlite3_close(conn);
         conn = nullptr;
         throw StoreError("Cannot open the database \"" + path_.string() + "\": " + message);
