@@ -1,5 +1,6 @@
 -- The template database that the program copies into a new user's folder:
--- the store's three tables and the eleven settings rows, read in id order.
+-- the store's three tables and one settings row per setting of the settings
+-- table (timerkit/settings_table.h), in its order: they are read in id order.
 CREATE TABLE IF NOT EXISTS tavrin(id INTEGER PRIMARY KEY,title TEXT,time INTEGER,category TEXT DEFAULT 'uncategorized');
 CREATE TABLE IF NOT EXISTS analysis(id INTEGER PRIMARY KEY,date TEXT,title TEXT,time_given INTEGER,time_used INTEGER,extra_time INTEGER);
 CREATE TABLE IF NOT EXISTS settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val TEXT);

@@ -42,10 +42,15 @@ void TavrinWindow::destroy_window1() {
         save_schedule_window();
         return;
     }
+    if (!Prompter::instance().ask_yes_no(window1_, "Close", "Really want to close the program?")) return;
+    // The analysis records that the store still keeps: a last try, waiting for
+    // a lock as every write does, and the operator is told of what is lost.
+    if (tavrindb_->store_kept(TavrinDb::LockWait::normal) > 0)
+        Prompter::instance().information(
+            window1_, "Error", lost_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason()));
     // Every window of the program goes with the root window, a running
     // timer's included, without running the timers' own close operation.
-    if (Prompter::instance().ask_yes_no(window1_, "Close", "Really want to close the program?"))
-        timerkit::destroy_program_windows(window1_);
+    timerkit::destroy_program_windows(window1_);
 }
 
 void TavrinWindow::save_schedule_window() {

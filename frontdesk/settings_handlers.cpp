@@ -10,9 +10,16 @@
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/settings_window.h"
 #include "frontdesk/tavrin_window.h"
-#include "timerkit/timer_steps.h"
 #include "tavrin_db/tavrin_db.h"
+#include "tavrin_db/template_copy.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_steps.h"
+
+// The first-start copy refuses a template with fewer settings rows than it
+// names; the store cannot see the settings table, so its number is held to
+// the table's here.
+static_assert(tavrin_db::template_settings_rows == setting::count,
+              "template_settings_rows in tavrin_db/template_copy.h is not the number of settings");
 
 namespace {
 
@@ -24,11 +31,10 @@ constexpr int time_up_text_limit = 13;
 SettingsWindow::SettingsWindow(TavrinWindow& main_window, TavrinDb& store)
     : main_window_(main_window), tavrindb_(store) {}
 
-void SettingsWindow::store_choice(const QComboBox* box, setting::Position position,
-                                  const std::function<void()>& extra_step) {
+void SettingsWindow::store_choice(setting::Position position, void (SettingsWindow::*extra_step)()) {
     main_window_.guarded([&] {
-        main_window_.set_setting(setting::describe(position).field, box->currentText());
-        if (extra_step) extra_step();
+        main_window_.set_setting(setting::describe(position).field, settings_list(position)->currentText());
+        if (extra_step) (this->*extra_step)();
         store_setting(position);
     });
 }
@@ -38,28 +44,13 @@ void SettingsWindow::store_setting(setting::Position position) {
     tavrindb_.update_settings(QString::fromLatin1(stored.key), main_window_.settings().*stored.field);
 }
 
-void SettingsWindow::font_setting() { store_choice(font_options_box_, setting::selected_font); }
-
-void SettingsWindow::labels_option_setting() { store_choice(labels_option_list_, setting::selected_labels); }
-
-void SettingsWindow::mode_option_setting() { store_choice(mode_option_list_, setting::selected_mode); }
-
-void SettingsWindow::flash_time_up_setting() { store_choice(flash_time_up_list_, setting::flash_time_up); }
-
-void SettingsWindow::time_up_sign_setting() { store_choice(time_up_sign_list_, setting::time_up_sign); }
-
-void SettingsWindow::enable_sound_setting() {
+void SettingsWindow::play_chosen_sound() {
     // The preview: the chosen sound once, replacing one still sounding; "None"
     // starts nothing and stops nothing.
-    store_choice(enable_sound_list_, setting::enable_sound,
-                 [this] { timerkit::play_sound(main_window_.settings().enable_sound); });
+    timerkit::play_sound(main_window_.settings().enable_sound);
 }
 
-void SettingsWindow::sound_begins_setting() {
-    store_choice(sound_begins_list_, setting::sound_begins, [this] { main_window_.sound_begins_to_int(); });
-}
-
-void SettingsWindow::extend_screen_setting() { store_choice(extend_screen_list_, setting::extend_screen); }
+void SettingsWindow::lead_time_to_seconds() { main_window_.sound_begins_to_int(); }
 
 void TavrinWindow::sound_begins_to_int() {
     settings_.sound_begins_int = setting::lead_time_seconds(settings_.sound_begins);

@@ -52,7 +52,7 @@ void SettingsWindow::theme_setting() {
 void SettingsWindow::restore_default_settings() {
     main_window_.guarded([this] {
         for (const setting::Description& each : setting::table)
-            main_window_.set_setting(each.field, QString::fromLatin1(each.default_value));
+            main_window_.set_setting(each.field, each.default_value);
         main_window_.sound_begins_to_int();
         for (const setting::Description& each : setting::table)
             tavrindb_.update_settings(QString::fromLatin1(each.key), main_window_.settings().*each.field);

@@ -158,105 +158,115 @@ QPushButton* dialog_button(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-// The eight drop-down lists: the control, its options, the setting it is
-// preselected from and its selection handler, in the window's row order.
-struct SettingsWindow::SettingsList {
-    QPointer<QComboBox> SettingsWindow::*box;
-    QStringList SettingsWindow::*options;
+// The window's rows, top to bottom from row 1, and the row of "Back" and
+// "Restore Defaults" below them: each the setting its control shows, its
+// label, the kind and object name of the control, the control's vertical
+// padding and, for a list, what a choice does besides storing it. A list's
+// options are its setting's (the font list's, the system's font families).
+struct SettingsWindow::WindowRow {
+    enum class Control { colour_button, font_list, list, text_entry };
     setting::Position position;
-    void (SettingsWindow::*handler)();
-    const char* name;
     const char* label;
-    int row;
+    Control control;
+    const char* name;
     int pady;
+    void (SettingsWindow::*extra_step)() = nullptr;
+
+    bool is_list() const { return control == Control::font_list || control == Control::list; }
 };
 
-std::span<const SettingsWindow::SettingsList> SettingsWindow::settings_lists() {
-    static const SettingsList lists[] = {
-        {&SettingsWindow::font_options_box_, &SettingsWindow::available_system_fonts_, setting::selected_font,
-         &SettingsWindow::font_setting, "font_options_box", "Choose Font:", 2, 0},
-        {&SettingsWindow::labels_option_list_, &SettingsWindow::labels_option_display_options_,
-         setting::selected_labels, &SettingsWindow::labels_option_setting, "labels_option_list",
-         "Timer Display:", 3, 0},
-        {&SettingsWindow::mode_option_list_, &SettingsWindow::mode_option_display_options_,
-         setting::selected_mode, &SettingsWindow::mode_option_setting, "mode_option_list", "Timer mode:", 4,
-         0},
-        {&SettingsWindow::flash_time_up_list_, &SettingsWindow::flash_time_up_options_,
-         setting::flash_time_up, &SettingsWindow::flash_time_up_setting, "flash_time_up_list",
-         "Flash 'Time Up':", 6, 5},
-        {&SettingsWindow::time_up_sign_list_, &SettingsWindow::time_up_sign_options_, setting::time_up_sign,
-         &SettingsWindow::time_up_sign_setting, "time_up_sign_list", "'Time Up' Sign:", 7, 5},
-        {&SettingsWindow::enable_sound_list_, &SettingsWindow::enable_sound_options_, setting::enable_sound,
-         &SettingsWindow::enable_sound_setting, "enable_sound_list", "Select Sound:", 8, 5},
-        {&SettingsWindow::sound_begins_list_, &SettingsWindow::sound_begins_options_, setting::sound_begins,
-         &SettingsWindow::sound_begins_setting, "sound_begins_list", "Sound For:", 9, 5},
-        {&SettingsWindow::extend_screen_list_, &SettingsWindow::extend_screen_options_,
-         setting::extend_screen, &SettingsWindow::extend_screen_setting, "extend_screen_list",
-         "Extend Screen:", 10, 5},
+std::span<const SettingsWindow::WindowRow> SettingsWindow::window_rows() {
+    using Control = WindowRow::Control;
+    static const WindowRow rows[] = {
+        {setting::selected_theme, "Choose Theme:", Control::colour_button, "theme_options_button", 5},
+        {setting::selected_font, "Choose Font:", Control::font_list, "font_options_box", 0},
+        {setting::selected_labels, "Timer Display:", Control::list, "labels_option_list", 0},
+        {setting::selected_mode, "Timer mode:", Control::list, "mode_option_list", 0},
+        {setting::time_up_text, "'Time Up' Text:", Control::text_entry, "time_up_text_option", 5},
+        {setting::flash_time_up, "Flash 'Time Up':", Control::list, "flash_time_up_list", 5},
+        {setting::time_up_sign, "'Time Up' Sign:", Control::list, "time_up_sign_list", 5},
+        {setting::enable_sound, "Select Sound:", Control::list, "enable_sound_list", 5,
+         &SettingsWindow::play_chosen_sound},
+        {setting::sound_begins, "Sound For:", Control::list, "sound_begins_list", 5,
+         &SettingsWindow::lead_time_to_seconds},
+        {setting::extend_screen, "Extend Screen:", Control::list, "extend_screen_list", 5},
     };
-    return lists;
+    return rows;
 }
 
 void SettingsWindow::tavrin_settings() {
+    using Control = WindowRow::Control;
     QDialog* window = main_window_.make_dialog("Settings", window_width, window_height);
     settings_window_ = window;
     window->setObjectName("settings_window");
 
-    for (const SettingsList& list : settings_lists())
-        if (const auto options = setting::describe(list.position).options) this->*list.options = options();
-    available_system_fonts_ = FontFamilies::instance().families();
-    std::sort(available_system_fonts_.begin(), available_system_fonts_.end());
+    for (const WindowRow& row : window_rows()) {
+        if (!row.is_list()) continue;
+        QStringList& options = options_[index(row.position)];
+        if (row.control == Control::font_list) {
+            options = FontFamilies::instance().families();
+            std::sort(options.begin(), options.end());
+        } else {
+            options = setting::describe(row.position).options();
+        }
+    }
 
     SettingsGrid grid(window);
-
-    grid.label("Choose Theme:", 1);
-    theme_options_button_ = dialog_button("Click to change", window);
-    theme_options_button_->setObjectName("theme_options_button");
-    QObject::connect(theme_options_button_, &QPushButton::clicked, window, [this] { theme_setting(); });
-    grid.control(theme_options_button_, 1, 2, 0, 5);
-    theme_button_set_up();
-
-    const auto build_list = [this, window, &grid](const SettingsList& list) {
-        grid.label(list.label, list.row);
-        std::function<void(const QString&)> on_text;
-        if (list.box == &SettingsWindow::font_options_box_)
-            on_text = [this](const QString& text) { find_in_font(text); };
-        QComboBox* box = new ChoiceList(window, std::move(on_text));
-        this->*list.box = box;
-        box->setObjectName(QString::fromLatin1(list.name));
-        box->setFixedWidth(twenty_characters_wide(box));
-        const auto handler = list.handler;
-        QObject::connect(box, &QComboBox::activated, window, [this, handler] { (this->*handler)(); });
-        {
-            const QSignalBlocker blocker(box);
-            box->addItems(this->*list.options);
-            box->setCurrentIndex(-1);
+    int grid_row = 0;
+    for (const WindowRow& row : window_rows()) {
+        grid.label(row.label, ++grid_row);
+        QWidget* control = nullptr;
+        switch (row.control) {
+            case Control::colour_button:
+                theme_options_button_ = dialog_button("Click to change", window);
+                theme_options_button_->setObjectName(QString::fromLatin1(row.name));
+                QObject::connect(theme_options_button_, &QPushButton::clicked, window,
+                                 [this] { theme_setting(); });
+                control = theme_options_button_;
+                break;
+            case Control::font_list:
+            case Control::list: {
+                std::function<void(const QString&)> on_text;
+                if (row.control == Control::font_list)
+                    on_text = [this](const QString& text) { find_in_font(text); };
+                QComboBox* box = new ChoiceList(window, std::move(on_text));
+                lists_[index(row.position)] = box;
+                box->setObjectName(QString::fromLatin1(row.name));
+                box->setFixedWidth(twenty_characters_wide(box));
+                QObject::connect(box, &QComboBox::activated, window,
+                                 [this, &row] { store_choice(row.position, row.extra_step); });
+                const QSignalBlocker blocker(box);
+                box->addItems(options_[index(row.position)]);
+                box->setCurrentIndex(-1);
+                control = box;
+                break;
+            }
+            case Control::text_entry:
+                time_up_text_option_ = new QLineEdit(window);
+                time_up_text_option_->setObjectName(QString::fromLatin1(row.name));
+                // 23 average characters wide, and its frame.
+                time_up_text_option_->setFixedWidth(
+                    frontdesk::width_in_characters(time_up_text_option_, 23, 8));
+                frontdesk::refuse_control_characters(time_up_text_option_);
+                QObject::connect(time_up_text_option_, &QLineEdit::textChanged, window,
+                                 [this] { set_time_up_lenght(); });
+                frontdesk::show_stored_text(time_up_text_option_, main_window_.settings().time_up_text);
+                control = time_up_text_option_;
+                break;
         }
-        grid.control(box, list.row, 2, 0, list.pady);
-    };
-    // Rows 2 to 4, the time-up text in row 5, then rows 6 to 10.
-    for (int list = 0; list < 3; ++list) build_list(settings_lists()[list]);
-
-    grid.label("'Time Up' Text:", 5);
-    time_up_text_option_ = new QLineEdit(window);
-    time_up_text_option_->setObjectName("time_up_text_option");
-    // 23 average characters wide, and its frame.
-    time_up_text_option_->setFixedWidth(frontdesk::width_in_characters(time_up_text_option_, 23, 8));
-    frontdesk::refuse_control_characters(time_up_text_option_);
-    QObject::connect(time_up_text_option_, &QLineEdit::textChanged, window, [this] { set_time_up_lenght(); });
-    frontdesk::show_stored_text(time_up_text_option_, main_window_.settings().time_up_text);
-    grid.control(time_up_text_option_, 5, 2, 0, 5);
-
-    for (int list = 3; list < 8; ++list) build_list(settings_lists()[list]);
+        grid.control(control, grid_row, 2, 0, row.pady);
+        if (row.control == Control::colour_button) theme_button_set_up();
+    }
     select_settings_lists();
 
+    const int buttons_row = grid_row + 1;
     QPushButton* back = dialog_button("Back", window);
     QObject::connect(back, &QPushButton::clicked, window, [this] { destroy_settings_window(); });
-    grid.control(back, 11, 1, 10, 10);
+    grid.control(back, buttons_row, 1, 10, 10);
     QPushButton* restore = dialog_button("Restore Defaults", window);
     QObject::connect(restore, &QPushButton::clicked, window, [this] { restore_default_settings(); });
-    grid.control(restore, 11, 2, 0, 10);
-    grid.finish(11);
+    grid.control(restore, buttons_row, 2, 0, 10);
+    grid.finish(buttons_row);
 
     new CloseBox(window, [this] { destroy_settings_window(); });
     window->show();
@@ -264,10 +274,11 @@ void SettingsWindow::tavrin_settings() {
 }
 
 void SettingsWindow::select_settings_lists() {
-    for (const SettingsList& list : settings_lists()) {
-        QComboBox* box = this->*list.box;
-        const QStringList& options = this->*list.options;
-        const QString& value = main_window_.settings().*setting::describe(list.position).field;
+    for (const WindowRow& row : window_rows()) {
+        if (!row.is_list()) continue;
+        QComboBox* box = lists_[index(row.position)];
+        const QStringList& options = options_[index(row.position)];
+        const QString& value = main_window_.settings().*setting::describe(row.position).field;
         const QSignalBlocker blocker(box);
         for (int position = 0; position < options.size(); ++position)
             if (options.at(position) == value) box->setCurrentIndex(position);
@@ -279,11 +290,13 @@ void SettingsWindow::find_in_font(const QString& key_text) {
     // A containment test: the empty text of a key that types nothing passes,
     // and then matches no font below.
     if (!QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").contains(key_pressed)) return;
-    for (int position = 0; position < available_system_fonts_.size(); ++position) {
-        const QString& name = available_system_fonts_.at(position);
+    const QStringList& fonts = available_system_fonts();
+    for (int position = 0; position < fonts.size(); ++position) {
+        const QString& name = fonts.at(position);
         if (!name.isEmpty() && QStringView(name).left(1) == key_pressed) {
-            const QSignalBlocker blocker(font_options_box_.data());
-            font_options_box_->setCurrentIndex(position);
+            QComboBox* box = font_options_box();
+            const QSignalBlocker blocker(box);
+            box->setCurrentIndex(position);
             return;
         }
     }

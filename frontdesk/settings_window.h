@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <array>
 #include <span>
 
 #include "timerkit/settings_table.h"
@@ -33,14 +33,6 @@ class SettingsWindow {
     // Closes the Settings window without committing anything.
     void close_settings_window();
 
-    void font_setting();
-    void labels_option_setting();
-    void mode_option_setting();
-    void flash_time_up_setting();
-    void time_up_sign_setting();
-    void enable_sound_setting();
-    void sound_begins_setting();
-    void extend_screen_setting();
     void set_time_up_lenght();  // the name is kept as it is
     void time_up_text_setting();
     void destroy_settings_window();
@@ -54,23 +46,32 @@ class SettingsWindow {
     // ...); the time-up entry's text is the variable `time_up_text_option`.
     QDialog* settings_window() const { return settings_window_; }
     QPushButton* theme_options_button() const { return theme_options_button_; }
-    QComboBox* font_options_box() const { return font_options_box_; }
-    QComboBox* labels_option_list() const { return labels_option_list_; }
-    QComboBox* mode_option_list() const { return mode_option_list_; }
-    QComboBox* flash_time_up_list() const { return flash_time_up_list_; }
-    QComboBox* time_up_sign_list() const { return time_up_sign_list_; }
-    QComboBox* enable_sound_list() const { return enable_sound_list_; }
-    QComboBox* sound_begins_list() const { return sound_begins_list_; }
-    QComboBox* extend_screen_list() const { return extend_screen_list_; }
     QLineEdit* time_up_text_option() const { return time_up_text_option_; }
-    const QStringList& available_system_fonts() const { return available_system_fonts_; }
+    // The drop-down list of a setting; null for a setting that has none.
+    QComboBox* settings_list(setting::Position position) const { return lists_[index(position)]; }
+    // The font list's options: the system's families, sorted at the last opening.
+    const QStringList& available_system_fonts() const { return options_[index(setting::selected_font)]; }
+    // The lists by the names they go by; a list added later needs no name here.
+    QComboBox* font_options_box() const { return settings_list(setting::selected_font); }
+    QComboBox* labels_option_list() const { return settings_list(setting::selected_labels); }
+    QComboBox* mode_option_list() const { return settings_list(setting::selected_mode); }
+    QComboBox* flash_time_up_list() const { return settings_list(setting::flash_time_up); }
+    QComboBox* time_up_sign_list() const { return settings_list(setting::time_up_sign); }
+    QComboBox* enable_sound_list() const { return settings_list(setting::enable_sound); }
+    QComboBox* sound_begins_list() const { return settings_list(setting::sound_begins); }
+    QComboBox* extend_screen_list() const { return settings_list(setting::extend_screen); }
 
   private:
-    struct SettingsList;
-    static std::span<const SettingsList> settings_lists();
-    // The setting takes the list's shown text, then the store gets it.
-    void store_choice(const QComboBox* box, setting::Position position,
-                      const std::function<void()>& extra_step = {});
+    struct WindowRow;
+    static std::span<const WindowRow> window_rows();
+    static std::size_t index(setting::Position position) { return static_cast<std::size_t>(position); }
+    // The handler of every list: the setting takes the list's shown text, the
+    // row's extra step (if any) runs, then the store gets it.
+    void store_choice(setting::Position position, void (SettingsWindow::*extra_step)());
+    // The extra steps of two lists: the chosen sound's preview, and the lead
+    // time's seconds.
+    void play_chosen_sound();
+    void lead_time_to_seconds();
     // Stores the main window's value of the setting under its key.
     void store_setting(setting::Position position);
 
@@ -78,21 +79,9 @@ class SettingsWindow {
     TavrinDb& tavrindb_;
     QPointer<QDialog> settings_window_;
     QPointer<QPushButton> theme_options_button_;
-    QPointer<QComboBox> font_options_box_;
-    QPointer<QComboBox> labels_option_list_;
-    QPointer<QComboBox> mode_option_list_;
-    QPointer<QComboBox> flash_time_up_list_;
-    QPointer<QComboBox> time_up_sign_list_;
-    QPointer<QComboBox> enable_sound_list_;
-    QPointer<QComboBox> sound_begins_list_;
-    QPointer<QComboBox> extend_screen_list_;
     QPointer<QLineEdit> time_up_text_option_;
-    QStringList available_system_fonts_;
-    QStringList labels_option_display_options_;
-    QStringList mode_option_display_options_;
-    QStringList flash_time_up_options_;
-    QStringList time_up_sign_options_;
-    QStringList enable_sound_options_;
-    QStringList sound_begins_options_;
-    QStringList extend_screen_options_;
+    // By setting position; the settings without a list keep a null list and
+    // no options.
+    std::array<QPointer<QComboBox>, setting::count> lists_;
+    std::array<QStringList, setting::count> options_;
 };

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QTimer>
 #include <array>
 #include <stdexcept>
 
@@ -87,7 +88,8 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
       save_dialog_(std::make_unique<SaveWindow>(*this, store)),
       open_dialog_(std::make_unique<OpenWindow>(*this, store)),
       analysis_dialog_(std::make_unique<AnalysisWindow>(*this, store)),
-      settings_dialog_(std::make_unique<SettingsWindow>(*this, store)) {
+      settings_dialog_(std::make_unique<SettingsWindow>(*this, store)),
+      kept_retry_(std::make_unique<QTimer>()) {
     window1_->hide();
 
     const QIcon icon = timerkit::program_icon();
@@ -216,6 +218,11 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
 
     load_settings();
     view_events();
+
+    kept_retry_->setInterval(1000);
+    QObject::connect(kept_retry_.get(), &QTimer::timeout, kept_retry_.get(),
+                     [this] { retry_kept_records(); });
+    kept_retry_->start();
 }
 
 TavrinWindow::~TavrinWindow() = default;
@@ -238,6 +245,9 @@ void TavrinWindow::run_button_state(const QString& button_state) {
     if (!enabled && (focus == start_button_ || focus == impromptu_button_)) title_entry_->setFocus();
     start_button_->setEnabled(enabled);
     impromptu_button_->setEnabled(enabled);
+    // A timer has closed: the box, if any, comes once its close handler is
+    // over, never inside it. The retry timer's going cancels it.
+    if (enabled) QTimer::singleShot(0, kept_retry_.get(), [this] { tell_kept_records(); });
 }
 
 void TavrinWindow::column_adjustment(QHeaderView* header) {
@@ -251,9 +261,10 @@ void TavrinWindow::load_settings() {
     const QList<SettingsRow> rows = tavrindb_->view_settings();
     for (qsizetype position = 0; position < qsizetype{setting::count}; ++position) {
         if (position >= rows.size())
-            throw std::runtime_error(
-                "The settings table of the database \"" + tavrindb_->database_path().string() + "\" holds " +
-                std::to_string(rows.size()) + " rows; the program needs eleven" + TavrinDb::what_to_do);
+            throw std::runtime_error("The settings table of the database \"" +
+                                     tavrindb_->database_path().string() + "\" holds " +
+                                     std::to_string(rows.size()) + " rows; the program needs " +
+                                     std::to_string(setting::count) + TavrinDb::what_to_do);
         settings_.*setting::table[static_cast<std::size_t>(position)].field = rows.at(position).settings_val;
     }
     sound_begins_to_int();

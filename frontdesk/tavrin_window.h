@@ -4,6 +4,7 @@
 // methods live in one file per concern.
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,7 @@ class QDialog;
 class QHeaderView;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -43,7 +45,9 @@ class TavrinWindow : public MainWindowLink {
     TavrinWindow(const TavrinWindow&) = delete;
     TavrinWindow& operator=(const TavrinWindow&) = delete;
 
-    // What the timers use of the main window.
+    // What the timers use of the main window. Every close of a timer sets
+    // "active", which also tells of kept analysis records once the close is
+    // over (tell_kept_records).
     void run_button_state(const QString& button_state) override;
     QWidget* root_window() const override;
 
@@ -80,7 +84,7 @@ class TavrinWindow : public MainWindowLink {
         screen_height_ = height;
     }
 
-    // The eleven settings, as loaded and as the Settings window changes them.
+    // The settings, as loaded and as the Settings window changes them.
     const MainSettings& settings() const { return settings_; }
     // Changes one of them in memory only; the caller stores it. The lead time as
     // seconds follows a change of `sound_begins` at sound_begins_to_int().
@@ -119,6 +123,8 @@ class TavrinWindow : public MainWindowLink {
     // What a run of either timer is given: the settings as loaded and changed,
     // the screen and today's date.
     RunSettings run_settings() const;
+    // The day a run takes as its date: today, unless a test sets its own.
+    void set_today(std::function<QDate()> today) { today_ = std::move(today); }
     void run_timer();
     void run_impromptu();
 
@@ -131,6 +137,20 @@ class TavrinWindow : public MainWindowLink {
     void destroy_window1();
     void save_schedule_window();
     void open_schedule();
+
+    // ---- analysis records the store keeps while it cannot take them (kept_records.cpp) ----
+    // Every second, from the start on: tries to store them without waiting
+    // for a lock, so that they are stored as soon as the store allows,
+    // whether a timer runs or not.
+    QTimer* kept_retry() const { return kept_retry_.get(); }
+    void retry_kept_records();
+    // Once a timer has closed, and only while no timer runs (the run buttons
+    // are active): one more try, and an "Error" box naming the events still
+    // kept and the reason.
+    void tell_kept_records();
+    // The two boxes' texts: while the program runs on, and when it closes.
+    static QString kept_records_text(const QList<KeptRecord>& kept, const std::string& reason);
+    static QString lost_records_text(const QList<KeptRecord>& kept, const std::string& reason);
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----
     SettingsWindow& settings_dialog() const { return *settings_dialog_; }
@@ -158,6 +178,8 @@ class TavrinWindow : public MainWindowLink {
     QDialog* make_dialog(const QString& title, int width, int height);
 
   private:
+    std::function<QDate()> today_ = [] { return QDate::currentDate(); };
+
     // Highlights the recorded selection in the list, or no row without one:
     // the row the buttons act on is always the one shown.
     void show_selected_row();
@@ -182,4 +204,5 @@ class TavrinWindow : public MainWindowLink {
     std::unique_ptr<OpenWindow> open_dialog_;
     std::unique_ptr<AnalysisWindow> analysis_dialog_;
     std::unique_ptr<SettingsWindow> settings_dialog_;
+    std::unique_ptr<QTimer> kept_retry_;
 };

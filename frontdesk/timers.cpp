@@ -9,7 +9,7 @@
 #include "stageclock/timer_screen_one.h"
 
 RunSettings TavrinWindow::run_settings() const {
-    return {settings_, screen_width_, screen_height_, QDate::currentDate().toString("dd/MM/yyyy")};
+    return {settings_, screen_width_, screen_height_, today_().toString("dd/MM/yyyy")};
 }
 
 void TavrinWindow::run_timer() {

@@ -1,7 +1,10 @@
+// The impromptu timer's control window: setting the minutes, the countdown,
+// pause, reset, the time-up phase and close.
 #include "quickclock/impromptu_screen_one.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <algorithm>
 
 #include "timerkit/clock_text.h"
 #include "timerkit/settings_table.h"
@@ -52,7 +55,7 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
     screentwo =
         std::make_unique<ImpromptuScreenTwo>(run.screen_width, run.screen_height, run.selected_theme,
                                              title_label_font, time_label_font, event_title, time_str);
-    if (run.extend_screen != setting::disable) screentwo->impromptu_two->show();
+    if (run.extend_screen != setting::disable) screentwo->impromptu_two()->show();
 
     pre_count();
 
@@ -68,9 +71,9 @@ void ImpromptuScreenOne::pre_count() {
     event_time = 0;
     show_minutes();
     title_label->setVisible(false);
-    screentwo->title_label->setVisible(false);
+    screentwo->title_label()->setVisible(false);
     time_label_font.set_point_size(time_font_size);
-    colour(time_label, screentwo->time_label, run.selected_theme, run.timer_foreground);
+    colour(time_label, screentwo->time_label(), run.selected_theme, run.timer_foreground);
 
     delete_bind = impromptu_one->bind(Qt::Key_Delete, [this] { pre_count(); });
     backspace_bind = impromptu_one->bind(Qt::Key_Backspace, [this] { pre_count(); });
@@ -135,15 +138,19 @@ void ImpromptuScreenOne::impromptu_destroy() {
     end_loop();
     // This object goes with its control window.
     impromptu_exists = false;
-    timerkit::close_run(impromptu_one, screentwo->impromptu_two, tavrinwindow);
-}
-
-void ImpromptuScreenOne::arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)()) {
-    ticker.arm([this, tick] { timerkit::run_handler([this, tick] { (this->*tick)(); }); });
+    timerkit::close_run(impromptu_one, screentwo->impromptu_two(), tavrinwindow);
 }
 
 void ImpromptuScreenOne::count_down() {
     if (pause_value) return;
+    // Seconds that went by without a tick (the program was held up) are
+    // counted as the ticks would have, silently: the clock's seconds, then
+    // the overrun, which this tick's time-up phase then shows.
+    if (const qint64 unseen = count_run.skipped(); unseen > 0) {
+        const qint64 counting = std::clamp<qint64>(event_time_in_secs, 0, unseen);
+        event_time_in_secs -= counting;
+        time_up_t += unseen - counting;
+    }
     if (event_time_in_secs <= 0) {
         impromptu_one->unbind(Qt::Key_Space, space_bind_for_pause);
         pre_time_up_config();
@@ -154,28 +161,29 @@ void ImpromptuScreenOne::count_down() {
     event_time_formatted = clock_text(event_time_in_secs);
     time_str.set(event_time_formatted);
     --event_time_in_secs;
-    arm(count_run, &ImpromptuScreenOne::count_down);
+    timerkit::arm_tick(count_run, [this] { count_down(); });
 }
 
 void ImpromptuScreenOne::pre_time_up_config() {
     timerkit::notify_time_up(impromptu_title, "Event Time Up", std::nullopt);
 
     title_label->setVisible(true);
-    screentwo->title_label->setVisible(true);
+    screentwo->title_label()->setVisible(true);
     impromptu_one->layout()->activate();
-    title_label_font.set_point_size(static_cast<int>(title_label->width() / 20.0));
+    title_label_font.set_point_size(timerkit::line_font_size(title_label->width()));
     time_label_font.set_point_size(time_font_size - 15);
 
     time_label_fg = "white";
     timerkit::colour_time_up(title_label, time_label, time_label_fg);
-    timerkit::colour_time_up(screentwo->title_label, screentwo->time_label, time_label_fg);
+    timerkit::colour_time_up(screentwo->title_label(), screentwo->time_label(), time_label_fg);
     event_title.set(run.time_up_text);
 }
 
 void ImpromptuScreenOne::time_up() {
+    time_up_t += time_up_run.skipped();
     if (timerkit::flash_step(run, time_label_fg))
-        colour(title_label, screentwo->title_label, "red", time_label_fg);
+        colour(title_label, screentwo->title_label(), "red", time_label_fg);
     time_str.set(timerkit::overrun_text(run, time_up_t));
-    arm(time_up_run, &ImpromptuScreenOne::time_up);
+    timerkit::arm_tick(time_up_run, [this] { time_up(); });
     ++time_up_t;
 }

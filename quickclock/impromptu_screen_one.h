@@ -66,7 +66,6 @@ class ImpromptuScreenOne : public QObject {
     void pre_time_up_config();
     void time_up();
     void show_minutes();
-    void arm(Ticker& ticker, void (ImpromptuScreenOne::*tick)());
 
     // True from the setting phase on until the timer is closed.
     bool impromptu_exists = false;

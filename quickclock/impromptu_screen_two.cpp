@@ -1,15 +1,15 @@
+// The impromptu timer's display window and the layout of the clock and title
+// line that both impromptu windows share.
 #include "quickclock/impromptu_screen_two.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 #include <memory>
 
-#include "timerkit/program_windows.h"
 #include "timerkit/shared_font.h"
 #include "timerkit/shared_text.h"
-#include "timerkit/timer_display.h"
 #include "timerkit/timer_label.h"
-#include "timerkit/timer_window.h"
+#include "timerkit/timer_steps.h"
 
 namespace quickclock {
 
@@ -34,23 +34,16 @@ void pack_clock_labels(QWidget* window, QLabel* title_label, QLabel* time_label)
 ImpromptuScreenTwo::ImpromptuScreenTwo(int screen_width, int screen_height, const QString& /*selected_theme*/,
                                        SharedFont& title_label_font, SharedFont& time_label_font,
                                        SharedText& event_title, SharedText& time_str) {
-    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
-    window->setObjectName("impromptu_two");
-    window->setWindowTitle("Impromptu");
-    window->setWindowIcon(timerkit::program_icon());
-
-    title_label = timerkit::make_timer_label(window.get(), "title_label");
-    event_title.bind(title_label);
-    title_label_font.bind(title_label);
-    time_label = timerkit::make_timer_label(window.get(), "time_label");
-    time_str.bind(time_label);
-    time_label_font.bind(time_label);
-    quickclock::pack_clock_labels(window.get(), title_label, time_label);
-
-    timerkit::make_display_window(window.get(), screen_width, screen_height);
-    window->layout()->activate();
-    impromptu_two = window.release();
-    timerkit::register_program_window(impromptu_two);
+    // Until it is handed over, a failure deletes the window here.
+    std::unique_ptr<QWidget> window = timerkit::make_display_window("impromptu_two", "Impromptu");
+    title_label_ = timerkit::make_timer_label(window.get(), "title_label");
+    event_title.bind(title_label_);
+    title_label_font.bind(title_label_);
+    time_label_ = timerkit::make_timer_label(window.get(), "time_label");
+    time_str.bind(time_label_);
+    time_label_font.bind(time_label_);
+    quickclock::pack_clock_labels(window.get(), title_label_, time_label_);
+    impromptu_two_ = timerkit::adopt_display_window(std::move(window), screen_width, screen_height);
 }
 
-ImpromptuScreenTwo::~ImpromptuScreenTwo() { delete impromptu_two.data(); }
+ImpromptuScreenTwo::~ImpromptuScreenTwo() { delete impromptu_two_.data(); }

@@ -31,7 +31,14 @@ class ImpromptuScreenTwo {
     ImpromptuScreenTwo(const ImpromptuScreenTwo&) = delete;
     ImpromptuScreenTwo& operator=(const ImpromptuScreenTwo&) = delete;
 
-    QPointer<QWidget> impromptu_two;
-    QLabel* title_label = nullptr;
-    QLabel* time_label = nullptr;
+    // The display window, until it is deleted (with the root window, or by
+    // the control window's close), and its two lines.
+    QWidget* impromptu_two() const { return impromptu_two_.data(); }
+    QLabel* title_label() const { return title_label_; }
+    QLabel* time_label() const { return time_label_; }
+
+  private:
+    QPointer<QWidget> impromptu_two_;
+    QLabel* title_label_ = nullptr;
+    QLabel* time_label_ = nullptr;
 };

@@ -17,18 +17,17 @@ void TimerScreenOne::timer_analysis() {
     time_up_t = 0;
     if (counted <= 10) return;
     const qint64 used = counted + extra_time;
-    try {
-        tavrindb->add_analysis(run.date, start_event.event_title, time_given, used, extra_time);
-    } catch (const std::exception& failure) {
-        qWarning("The analysis record of \"%s\" could not be stored: %s",
-                 qUtf8Printable(start_event.event_title), failure.what());
-    }
+    // Stored now when the store takes it without waiting for a lock, else kept
+    // by the store and stored as soon as it allows; the main window tells the
+    // operator once the timer has closed. The timer never waits on the store.
+    tavrindb->add_analysis_soon(run.date, start_event.event_title, time_given, used, extra_time);
 }
 
 void TimerScreenOne::timer_destroy() {
     if (!timer_exists) return;
+    count_due_seconds();  // the event on screen has run until now
     end_loop();
     timer_analysis();
     timer_exists = false;
-    timerkit::close_run(timer_one, screentwo->timer_two, tavrinwindow);
+    timerkit::close_run(timer_one, screentwo->timer_two(), tavrinwindow);
 }

@@ -2,6 +2,7 @@
 // pending ticks, and the sound of an event's last seconds.
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "stageclock/timer_screen_one.h"
 #include "timerkit/clock_text.h"
@@ -11,6 +12,7 @@
 
 void TimerScreenOne::count_down() {
     if (pause_value || index < 0 || index > schedule_length - 1) return;
+    count_unseen_seconds(count_down_run.skipped());
     if (event_time <= 0) {
         set_up_time_up();
         time_up();
@@ -21,11 +23,12 @@ void TimerScreenOne::count_down() {
     time_str.set(event_time_formatted);
     event_time -= 1;
     time_used += 1;
-    count_down_run.arm([this] { timerkit::run_handler([this] { count_down(); }); });
+    timerkit::arm_tick(count_down_run, [this] { count_down(); });
 }
 
 void TimerScreenOne::count_up() {
     if (pause_value || index < 0 || index > schedule_length - 1) return;
+    count_unseen_seconds(count_up_run.skipped());
     if (count_up_time >= event_time) {
         set_up_time_up();
         time_up();
@@ -35,7 +38,28 @@ void TimerScreenOne::count_up() {
     event_time_formatted = clock_text(count_up_time);
     time_str.set(event_time_formatted);
     count_up_time += 1;
-    count_up_run.arm([this] { timerkit::run_handler([this] { count_up(); }); });
+    timerkit::arm_tick(count_up_run, [this] { count_up(); });
+}
+
+void TimerScreenOne::count_unseen_seconds(qint64 seconds) {
+    if (seconds <= 0) return;
+    if (!in_time_up) {
+        // The seconds the clock still had to run, then the overrun: the tick
+        // that runs now enters the time-up phase itself, once.
+        qint64& counted = run.selected_mode == setting::count_down ? time_used : count_up_time;
+        const qint64 left =
+            run.selected_mode == setting::count_down ? event_time : event_time - count_up_time;
+        const qint64 counting = std::clamp<qint64>(left, 0, seconds);
+        counted += counting;
+        if (run.selected_mode == setting::count_down) event_time -= counting;
+        seconds -= counting;
+    }
+    time_up_t += seconds;
+}
+
+void TimerScreenOne::count_due_seconds() {
+    if (!timer_exists || pause_value) return;
+    count_unseen_seconds(count_down_run.due_ticks() + count_up_run.due_ticks() + time_up_run.due_ticks());
 }
 
 void TimerScreenOne::pause_event() {

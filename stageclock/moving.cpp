@@ -13,6 +13,7 @@
 #include "timerkit/timer_window.h"
 
 void TimerScreenOne::next_event(int incr_decr) {
+    count_due_seconds();  // the event being left has run until now
     end_loop();
     pause_value = false;
     pause_button->setText("PAUSE");
@@ -80,7 +81,7 @@ void TimerScreenOne::set_up_count() {
     time_label_font.set_point_size(time_font_size);
     for (auto [title, time, next] :
          {std::tuple{title_label, time_label, next_label},
-          std::tuple{screentwo->title_label, screentwo->time_label, screentwo->next_label}}) {
+          std::tuple{screentwo->title_label(), screentwo->time_label(), screentwo->next_label()}}) {
         timerkit::set_label_colours(title, run.timer_foreground, run.selected_theme);
         timerkit::set_label_colours(time, run.selected_theme, run.timer_foreground);
         timerkit::set_label_colours(next, run.timer_foreground, run.selected_theme);

@@ -9,6 +9,7 @@
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
 #include "stageclock/title_case.h"
+#include "timerkit/timer_display.h"
 #include "timerkit/timer_label.h"
 #include "timerkit/timer_steps.h"
 
@@ -24,7 +25,7 @@ void TimerScreenOne::set_up_time_up() {
     lay_out_lines(true);
     if (!title_was_shown) {
         timer_one->layout()->activate();
-        title_font_size = static_cast<int>(title_label->width() / 20.0);
+        title_font_size = timerkit::line_font_size(title_label->width());
         title_label_font.set_point_size(title_font_size);
     }
 
@@ -32,7 +33,7 @@ void TimerScreenOne::set_up_time_up() {
     time_label_font.set_point_size(time_font_size - 15);
     event_title.set(run.time_up_text);
     timerkit::colour_time_up(title_label, time_label, time_label_fg);
-    timerkit::colour_time_up(screentwo->title_label, screentwo->time_label, time_label_fg);
+    timerkit::colour_time_up(screentwo->title_label(), screentwo->time_label(), time_label_fg);
 
     // A menu still open from before closes: its choices no longer apply.
     add_button->menu()->close();
@@ -42,11 +43,12 @@ void TimerScreenOne::set_up_time_up() {
 }
 
 void TimerScreenOne::time_up() {
+    count_unseen_seconds(time_up_run.skipped());
     if (timerkit::flash_step(run, time_label_fg)) {
         timerkit::set_label_colours(title_label, QString(), time_label_fg);
-        timerkit::set_label_colours(screentwo->title_label, QString(), time_label_fg);
+        timerkit::set_label_colours(screentwo->title_label(), QString(), time_label_fg);
     }
     time_str.set(timerkit::overrun_text(run, time_up_t));
-    time_up_run.arm([this] { timerkit::run_handler([this] { time_up(); }); });
+    timerkit::arm_tick(time_up_run, [this] { time_up(); });
     time_up_t += 1;
 }

@@ -1,3 +1,5 @@
+// The title, clock and next lines of the schedule timer's two windows, and
+// which of them the timer display setting shows.
 #include "stageclock/timer_lines.h"
 
 #include <QLabel>

@@ -111,12 +111,12 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     // screen's size. Only the pending layout is run here, no input events.
     column->activate();
     if (!title_label->isHidden()) {
-        title_font_size = static_cast<int>(title_label->width() / 20.0);
+        title_font_size = timerkit::line_font_size(title_label->width());
         title_label_font.set_point_size(title_font_size);
     }
     time_font_size = timerkit::clock_font_size(time_label->width());
     if (!next_label->isHidden()) {
-        next_font_size = static_cast<int>(next_label->width() / 20.0);
+        next_font_size = timerkit::line_font_size(next_label->width());
         next_label_font.set_point_size(next_font_size);
     }
     timer_one->showMaximized();
@@ -124,7 +124,7 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     screentwo = std::make_unique<TimerScreenTwo>(
         run.screen_width, run.screen_height, run.selected_font, time_label_font, run.selected_labels,
         title_label_font, next_label_font, TimerTexts{event_title, time_str, next_title});
-    if (run.extend_screen != setting::disable) screentwo->timer_two->show();
+    if (run.extend_screen != setting::disable) screentwo->timer_two()->show();
 
     next_event(increment);
     timer_one->activateWindow();
@@ -182,5 +182,5 @@ void TimerScreenOne::build_button_bar(QWidget* bar) {
 
 void TimerScreenOne::lay_out_lines(bool time_up_phase) {
     show_timer_lines(title_label, next_label, run.selected_labels, time_up_phase);
-    show_timer_lines(screentwo->title_label, screentwo->next_label, run.selected_labels, time_up_phase);
+    show_timer_lines(screentwo->title_label(), screentwo->next_label(), run.selected_labels, time_up_phase);
 }

@@ -94,6 +94,14 @@ class TimerScreenOne : public QObject {
     // ---- counting (counting.cpp) ----
     void count_down();
     void count_up();
+    // Counts `seconds` that went by without a tick of their own (the program
+    // was held up), as the ticks would have: the clock's seconds, then the
+    // overrun. They play no sound and show nothing; the tick that runs shows
+    // the time that has really passed.
+    void count_unseen_seconds(qint64 seconds);
+    // Before a move or a close: counts the seconds of the pending tick that
+    // are due and that the loop has not reached (none while paused).
+    void count_due_seconds();
 
     // ---- the time-up phase (time_up.cpp) ----
     void set_up_time_up();

@@ -29,8 +29,16 @@ class TimerScreenTwo {
     TimerScreenTwo(const TimerScreenTwo&) = delete;
     TimerScreenTwo& operator=(const TimerScreenTwo&) = delete;
 
-    QPointer<QWidget> timer_two;
-    QLabel* title_label = nullptr;
-    QLabel* time_label = nullptr;
-    QLabel* next_label = nullptr;
+    // The display window, until it is deleted (with the root window, or by
+    // the control window's close), and its three lines.
+    QWidget* timer_two() const { return timer_two_.data(); }
+    QLabel* title_label() const { return title_label_; }
+    QLabel* time_label() const { return time_label_; }
+    QLabel* next_label() const { return next_label_; }
+
+  private:
+    QPointer<QWidget> timer_two_;
+    QLabel* title_label_ = nullptr;
+    QLabel* time_label_ = nullptr;
+    QLabel* next_label_ = nullptr;
 };

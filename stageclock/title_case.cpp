@@ -1,3 +1,5 @@
+// Title case for the time-up notification: a letter after a letter is lower
+// case, any other letter title case.
 #include "stageclock/title_case.h"
 
 #include <QChar>

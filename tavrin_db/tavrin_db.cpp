@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <variant>
 
@@ -69,6 +70,26 @@ private:
 
 namespace {
 
+// Why SQLite cannot open `file`, where that can be told for sure: the full
+// path that SQLite would use (symbolic links resolved) is longer than it
+// opens. SQLite keeps room within its path limit (the file system layer's
+// mxPathname, 512 bytes on Linux) for the name of the database's journal, the
+// path and "-journal", so the longest path it opens is 504 bytes here, as
+// trying shows: 504 opens, 505 fails with "unable to open database file".
+// Empty when the length is not the reason.
+std::string path_beyond_sqlite(const fs::path& file) {
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    std::error_code error;
+    const fs::path full = fs::weakly_canonical(fs::absolute(file, error), error);
+    if (!vfs || error) return {};
+    const std::size_t longest = static_cast<std::size_t>(vfs->mxPathname) - std::strlen("-journal");
+    const std::size_t length = full.u8string().size();
+    if (length <= longest) return {};
+    return "; its path is " + std::to_string(length) +
+           " bytes long, and SQLite opens no database whose path is longer than " + std::to_string(longest) +
+           " bytes";
+}
+
 // Why the database cannot be written, as the system tells it.
 std::string write_refusal(const fs::path& file) {
     const std::string refusal = platform::file_refusal(file);
@@ -102,7 +123,8 @@ TavrinDb::TavrinDb() {
     // write read-only, and every later write would fail.
     if (sqlite3_open_v2(reinterpret_cast<const char*>(path_.u8string().c_str()), &conn, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
-        const std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+        std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+        if (conn && sqlite3_errcode(conn) == SQLITE_CANTOPEN) message += path_beyond_sqlite(path_);
         sqlite3_close(conn);
         conn = nullptr;
         throw StoreError("Cannot open the database \"" + path_.string() + "\": " + message);
@@ -150,14 +172,62 @@ TavrinDb::TavrinDb() {
 }
 
 TavrinDb::~TavrinDb() {
-    if (conn) sqlite3_close(conn);
+    if (!conn) return;
+    if (store_kept(LockWait::normal) > 0) {
+        // Nothing goes unsaid: each record that is lost, with its values.
+        std::fprintf(
+            stderr,
+            "Tavrin: %zu analysis record(s) could not be stored in the database \"%s\": %s. They are lost:\n",
+            kept_.size(), path_.string().c_str(), kept_reason_.c_str());
+        for (const KeptRecord& record : kept_)
+            std::fprintf(stderr, "  %s \"%s\": time given %lld s, time used %lld s, extra time %lld s\n",
+                         qUtf8Printable(record.date), qUtf8Printable(record.title),
+                         static_cast<long long>(record.time_given), static_cast<long long>(record.time_used),
+                         static_cast<long long>(record.extra_time));
+        std::fflush(stderr);
+    }
+    sqlite3_close(conn);
 }
 
 // Every statement runs in SQLite's autocommit mode: a write is committed by the
-// time its step returns.
+// time its step returns, and a write that fails has stored nothing.
+
+namespace {
+
+// The store's lock wait switched off for one attempt, and back on when it goes.
+class NoLockWait {
+  public:
+    NoLockWait(sqlite3* conn, bool off) : conn_(off ? conn : nullptr) {
+        if (conn_) sqlite3_busy_timeout(conn_, 0);
+    }
+    ~NoLockWait() {
+        if (conn_) sqlite3_busy_timeout(conn_, TavrinDb::lock_wait_ms);
+    }
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+
+  private:
+    sqlite3* conn_;
+};
+
+// One write of the store, any but add_analysis: the kept
+// records first, where the store takes them without waiting, then the write's
+// own statement; once the store has taken that, the kept records again.
+template <typename Write>
+void after_kept(TavrinDb& db, Write&& write) {
+    db.store_kept(TavrinDb::LockWait::none);
+    write();
+    if (db.kept_count() > 0) db.store_kept(TavrinDb::LockWait::none);
+}
+
+void run_write(TavrinDb& db, const char* sql, std::initializer_list<Value> values) {
+    after_kept(db, [&] { Statement(db, sql, values).run(); });
+}
+
+}  // namespace
 
 void TavrinDb::add(const QString& title, qint64 time, const QString& category) {
-    Statement(*this, "INSERT INTO tavrin VALUES(NULL,?,?,?)", {title, time, category}).run();
+    run_write(*this, "INSERT INTO tavrin VALUES(NULL,?,?,?)", {title, time, category});
 }
 
 namespace {
@@ -188,32 +258,37 @@ QList<EventRow> TavrinDb::search(const QString& title, qint64 time) {
 }
 
 void TavrinDb::delete_category(const QString& category) {
-    Statement(*this, "DELETE FROM tavrin WHERE category=?", {category}).run();
+    run_write(*this, "DELETE FROM tavrin WHERE category=?", {category});
 }
 
-void TavrinDb::deleteAll() { Statement(*this, "DELETE FROM tavrin", {}).run(); }
+void TavrinDb::deleteAll() { run_write(*this, "DELETE FROM tavrin", {}); }
 
-void TavrinDb::delete_(qint64 id) { Statement(*this, "DELETE FROM tavrin WHERE id=?", {id}).run(); }
+void TavrinDb::delete_(qint64 id) { run_write(*this, "DELETE FROM tavrin WHERE id=?", {id}); }
 
 void TavrinDb::update(qint64 id, const QString& title, qint64 time) {
-    Statement(*this, "UPDATE tavrin SET title=?, time=? WHERE id=?", {title, time, id}).run();
+    run_write(*this, "UPDATE tavrin SET title=?, time=? WHERE id=?", {title, time, id});
 }
 
 void TavrinDb::save(const QString& category, qint64 id) {
-    Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
+    run_write(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id});
 }
 
 void TavrinDb::save_all(const QString& category, const QList<qint64>& ids) {
-    Statement(*this, "BEGIN", {}).run();
-    try {
-        for (const qint64 id : ids) save(category, id);
-        Statement(*this, "COMMIT", {}).run();
-    } catch (const StoreError&) {
-        // Some failures end the transaction themselves; roll back what is left.
-        // The first failure is the one reported.
-        if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    // The kept records go before the transaction begins, never inside it: a
+    // rollback of the save would take them with it once they are no longer kept.
+    after_kept(*this, [&] {
+        Statement(*this, "BEGIN", {}).run();
+        try {
+            for (const qint64 id : ids)
+                Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
+            Statement(*this, "COMMIT", {}).run();
+        } catch (const StoreError&) {
+            // Some failures end the transaction themselves; roll back what is left.
+            // The first failure is the one reported.
+            if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }
 
 QList<QString> TavrinDb::load_categories() {
@@ -223,12 +298,56 @@ QList<QString> TavrinDb::load_categories() {
 
 void TavrinDb::add_analysis(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
                             qint64 extra_time) {
-    Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)", {date, title, time_given, time_used, extra_time})
+    // The kept records are older than this one: they are given the time that
+    // its own statement would wait, so that they stay ahead of it.
+    store_kept(LockWait::normal);
+    Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)",
+              {date, title, time_given, time_used, extra_time})
         .run();
 }
 
 void TavrinDb::delete_analysis(const QString& date) {
-    Statement(*this, "DELETE FROM analysis WHERE date=?", {date}).run();
+    // Records kept from before the deletion are deleted with it when they
+    // carry that date, as they would have been had they been stored in time.
+    run_write(*this, "DELETE FROM analysis WHERE date=?", {date});
+}
+
+void TavrinDb::add_analysis_soon(const QString& date, const QString& title, qint64 time_given,
+                                 qint64 time_used, qint64 extra_time) noexcept {
+    try {
+        kept_.push_back({date, title, time_given, time_used, extra_time, {}});
+    } catch (...) {
+        std::fprintf(stderr, "Tavrin: no memory left to keep the analysis record of \"%s\": it is lost\n",
+                     qUtf8Printable(title));
+        return;
+    }
+    store_kept(LockWait::none);
+}
+
+qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
+    if (kept_.empty()) return 0;
+    const NoLockWait no_wait(conn, wait == LockWait::none);
+    while (!kept_.empty()) {
+        const KeptRecord& record = kept_.front();
+        try {
+            Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)",
+                      {record.date, record.title, record.time_given, record.time_used, record.extra_time})
+                .run();
+        } catch (const std::exception& failure) {
+            // The insert stored nothing: the record stays at the front, and
+            // the ones behind it wait for it, kept for the same reason.
+            try {
+                const auto* store_failure = dynamic_cast<const StoreError*>(&failure);
+                kept_reason_ = store_failure && !store_failure->cause().empty() ? store_failure->cause()
+                                                                                : std::string(failure.what());
+                for (KeptRecord& waiting : kept_) waiting.reason = kept_reason_;
+            } catch (...) {
+            }
+            break;
+        }
+        kept_.pop_front();  // stored and committed: it leaves the queue, and cannot fail to
+    }
+    return static_cast<qsizetype>(kept_.size());
 }
 
 QList<AnalysisRow> TavrinDb::view_analysis(const QString& date) {
@@ -246,7 +365,7 @@ QList<QString> TavrinDb::load_dates() {
 }
 
 void TavrinDb::add_settings(const QString& settings, const QString& value) {
-    Statement(*this, "INSERT INTO settings VALUES(NULL,?,?)", {settings, value}).run();
+    run_write(*this, "INSERT INTO settings VALUES(NULL,?,?)", {settings, value});
 }
 
 QList<SettingsRow> TavrinDb::view_settings() {
@@ -257,5 +376,5 @@ QList<SettingsRow> TavrinDb::view_settings() {
 }
 
 void TavrinDb::update_settings(const QString& settings, const QString& value) {
-    Statement(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings}).run();
+    run_write(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings});
 }

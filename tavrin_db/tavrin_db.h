@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,18 @@ struct AnalysisRow {
     qint64 extra_time = 0;
 };
 
+// An analysis record that the store has not taken yet: its five values as
+// add_analysis takes them, and why it is kept: SQLite's message of the last
+// attempt that failed (a record behind the one that failed waits for it).
+struct KeptRecord {
+    QString date;
+    QString title;
+    qint64 time_given = 0;
+    qint64 time_used = 0;
+    qint64 extra_time = 0;
+    std::string reason;
+};
+
 // A row of the table `settings`, fields in column order. A NULL value reads
 // back as a null QString.
 struct SettingsRow {
@@ -69,6 +82,10 @@ public:
     // before it fails with "database is locked".
     static constexpr int lock_wait_ms = 5000;
 
+    // Whether an attempt to store the kept records waits for a lock of another
+    // connection: not at all, or lock_wait_ms as every other statement does.
+    enum class LockWait { none, normal };
+
     // The per-user folder: the data root and folder_name; nothing when the
     // environment names no data root.
     static std::optional<std::filesystem::path> data_folder();
@@ -78,6 +95,9 @@ public:
     // start, opens the database and creates the three tables where missing.
     // Throws StoreError on failure, leaving existing files as they were.
     TavrinDb();
+    // Makes a last attempt to store the kept records (waiting for a lock as
+    // every statement does) and writes each record still kept, with the
+    // reason, to standard error before it closes the connection.
     ~TavrinDb();
     TavrinDb(const TavrinDb&) = delete;
     TavrinDb& operator=(const TavrinDb&) = delete;
@@ -107,8 +127,36 @@ public:
     QList<SettingsRow> view_settings();
     void update_settings(const QString& settings, const QString& value);
 
+    // ---- analysis records kept until the store takes them ----
+    // Every write above first tries to store the kept records without waiting
+    // (add_analysis waits for them as for its own record, so that they stay
+    // ahead of it) and, once its own statement is stored, tries again: the
+    // kept records are stored at the store's next write at the latest. A
+    // failure there keeps them and does not stop the write.
+
+    // What the timer uses: the record is stored now when the store takes it
+    // without waiting for a lock, else kept, behind the records kept before,
+    // with SQLite's message. Never throws, never waits. The kept records are
+    // stored from the front, and the first that fails keeps itself and all
+    // behind it: they are stored in the order in which they were made, and
+    // none twice (a failed insert stores nothing).
+    void add_analysis_soon(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
+                           qint64 extra_time) noexcept;
+    // Tries to store the kept records now, from the front, stopping at the
+    // first failure; returns how many are still kept. Never throws.
+    qsizetype store_kept(LockWait wait) noexcept;
+    // The records not stored yet, oldest first, and how many there are.
+    QList<KeptRecord> kept_records() const { return {kept_.begin(), kept_.end()}; }
+    qsizetype kept_count() const { return static_cast<qsizetype>(kept_.size()); }
+    // SQLite's message of the last attempt that failed to store a kept record.
+    const std::string& kept_reason() const { return kept_reason_; }
+
 private:
     friend class Statement;
     sqlite3* conn = nullptr;
     std::filesystem::path path_;
+    // A deque: taking a stored record off the front cannot fail, so a record
+    // is never stored and still kept.
+    std::deque<KeptRecord> kept_;
+    std::string kept_reason_;
 };

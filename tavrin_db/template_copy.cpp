@@ -34,16 +34,31 @@ std::ptrdiff_t write_through_seam(platform::FileHandle file, const void* data, s
     return written;
 }
 
-// Opens the copy as SQLite would use it and counts its settings rows; the
-// text of what is wrong with its contents, or empty when the copy is usable.
-// The copy holds the template's bytes, so what is wrong is the template's.
-std::string check_database(const fs::path& path) {
+// Reads the copy back from the disk and has SQLite count its settings rows in
+// memory; the text of what is wrong with its contents, or empty when the copy
+// is usable. The copy holds the template's bytes, so what is wrong is the
+// template's. Whether SQLite can open the file where it stands (a path too
+// long for it, a file system it cannot lock) is not the template's concern:
+// the store's own open of the database tells that, naming the database.
+std::string check_database(const fs::path& path, std::string& unreadable) {
+    errno = 0;
+    std::ifstream input(path, std::ios::binary);
+    std::vector<char> bytes;
+    if (input) bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    if (!input && !input.eof()) {
+        unreadable = "reading the copy back: " + read_failure();
+        return {};
+    }
     sqlite3* conn = nullptr;
     std::string problem;
-    const std::u8string name = path.u8string();
-    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &conn, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         problem = conn ? sqlite3_errmsg(conn) : "out of memory";
+    } else if (!bytes.empty() &&
+               sqlite3_deserialize(conn, "main", reinterpret_cast<unsigned char*>(bytes.data()),
+                                   static_cast<sqlite3_int64>(bytes.size()),
+                                   static_cast<sqlite3_int64>(bytes.size()),
+                                   SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        problem = sqlite3_errmsg(conn);
     } else {
         sqlite3_stmt* count = nullptr;
         if (sqlite3_prepare_v2(conn, "SELECT count(*) FROM settings", -1, &count, nullptr) != SQLITE_OK ||
@@ -94,8 +109,10 @@ void copy_template(const fs::path& source, const fs::path& target) {
     if (copied != bytes.size())
         throw failed("the copy holds " + std::to_string(copied) + " of the template's " +
                      std::to_string(bytes.size()) + " bytes");
-    if (const std::string problem = check_database(copy.path()); !problem.empty())
-        throw StoreError("The template database \"" + named + "\" cannot be used: " + problem);
+    std::string unreadable;
+    const std::string wrong = check_database(copy.path(), unreadable);
+    if (!unreadable.empty()) throw failed(unreadable);
+    if (!wrong.empty()) throw StoreError("The template database \"" + named + "\" cannot be used: " + wrong);
 
     if (std::string problem = copy.place(target); !problem.empty()) throw failed(problem);
     if (std::string problem = platform::flush_folder(folder); !problem.empty()) {

@@ -1,3 +1,4 @@
+// The clock text of both timers: minutes and seconds.
 #include "timerkit/clock_text.h"
 
 QString clock_text(qint64 seconds) {

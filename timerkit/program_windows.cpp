@@ -1,3 +1,5 @@
+// The registry of the program's top-level windows, their going with the root
+// window, and bringing a window to the front.
 #include "timerkit/program_windows.h"
 
 #include <QApplication>

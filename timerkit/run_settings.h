@@ -1,6 +1,6 @@
-// What a run of either timer is given: the eleven settings as the main window
-// holds them (the lead time also as seconds), the primary screen's size and
-// the run's date. The main window builds it from its loaded settings.
+// What a run of either timer is given: the settings as the main window holds
+// them (the lead time also as seconds), the primary screen's size and the
+// run's date. The main window builds it from its loaded settings.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,5 @@
-// The eleven settings described once (store key and field, default, options),
-// the MainSettings they fill, and the fixed texts the windows and both timers
+// The settings described once (store key and field, default, options), the
+// MainSettings they fill, and the fixed texts the windows and both timers
 // compare with.
 #pragma once
 
@@ -33,8 +33,12 @@ inline constexpr QLatin1String bubble_gum{"Bubble Gum"};
 inline constexpr QLatin1String clock_chime{"Clock Chime"};
 inline constexpr QLatin1String tick_tock{"Tick Tock"};
 inline constexpr QLatin1String ticking_clock{"Ticking Clock"};
-// What an emptied time-up entry stores.
+// The time-up text "Restore Defaults" stores, and what an emptied time-up
+// entry stores.
+inline constexpr QLatin1String time_up{"Time Up"};
 inline constexpr QLatin1String empty_time_up_text{"TIME UP"};
+// The font "Restore Defaults" stores.
+inline constexpr QLatin1String times_new_roman{"Times New Roman"};
 // The black theme that stands in for a theme that is no colour, and the two text colours.
 inline constexpr QLatin1String black{"#000000"};
 inline constexpr QLatin1String white{"#FFFFFF"};
@@ -48,8 +52,9 @@ struct LeadTime {
     QLatin1String text;
     int seconds;
 };
+inline constexpr QLatin1String last_10_seconds{"Last 10 Seconds"};
 inline constexpr LeadTime lead_times[] = {{QLatin1String("Last 5 Seconds"), 5},
-                                          {QLatin1String("Last 10 Seconds"), 10},
+                                          {last_10_seconds, 10},
                                           {QLatin1String("Last 30 Seconds"), 30},
                                           {QLatin1String("Last 60 Seconds"), 60}};
 inline constexpr int other_lead_time = 60;
@@ -76,22 +81,23 @@ inline QStringList sound_begins_options() {
 inline QStringList extend_screen_options() { return {enable, disable}; }
 
 // Every setting, described once, in the order its row is stored and read back:
-// X(name, value "Restore Defaults" stores, its drop-down options or nullptr).
-// The name is the store key and the field of MainSettings; the enum of
-// positions, the fields, the keys and the defaults below are all made from it,
-// so that a setting is added on one line here.
-#define TAVRIN_SETTINGS(X)                                   \
-    X(selected_theme, "#000000", nullptr)                    \
-    X(timer_foreground, "#FFFFFF", nullptr)                  \
-    X(selected_font, "Times New Roman", nullptr)             \
-    X(selected_labels, "Title, Time, Next", labels_options)  \
-    X(selected_mode, "Count Down", mode_options)             \
-    X(time_up_text, "Time Up", nullptr)                      \
-    X(flash_time_up, "No", flash_time_up_options)            \
-    X(enable_sound, "None", enable_sound_options)            \
-    X(sound_begins, "Last 10 Seconds", sound_begins_options) \
-    X(extend_screen, "disable", extend_screen_options)       \
-    X(time_up_sign, "+", time_up_sign_options)
+// X(name, the constant above that "Restore Defaults" stores, its drop-down
+// options or nullptr). The name is the store key and the field of
+// MainSettings; the enum of positions, the fields, the keys and the defaults
+// below are all made from it, so that a setting is added on one line here. Its
+// row in data/template.sql holds the same key and default at the same place.
+#define TAVRIN_SETTINGS(X)                                 \
+    X(selected_theme, black, nullptr)                      \
+    X(timer_foreground, white, nullptr)                    \
+    X(selected_font, times_new_roman, nullptr)             \
+    X(selected_labels, title_time_next, labels_options)    \
+    X(selected_mode, count_down, mode_options)             \
+    X(time_up_text, time_up, nullptr)                      \
+    X(flash_time_up, no, flash_time_up_options)            \
+    X(enable_sound, none, enable_sound_options)            \
+    X(sound_begins, last_10_seconds, sound_begins_options) \
+    X(extend_screen, disable, extend_screen_options)       \
+    X(time_up_sign, plus, time_up_sign_options)
 
 // The position of each setting in the table, and their number.
 enum Position : int {
@@ -103,8 +109,7 @@ enum Position : int {
 
 }  // namespace setting
 
-// The eleven settings as the program holds them, with the lead time also as
-// seconds.
+// The settings as the program holds them, with the lead time also as seconds.
 struct MainSettings {
 #define TAVRIN_SETTING_FIELD(name, default_value, options) QString name;
     TAVRIN_SETTINGS(TAVRIN_SETTING_FIELD)
@@ -119,7 +124,7 @@ namespace setting {
 struct Description {
     const char* key;
     QString MainSettings::*field;
-    const char* default_value;
+    QLatin1String default_value;
     QStringList (*options)();
 };
 

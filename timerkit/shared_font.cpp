@@ -1,3 +1,4 @@
+// A font shared by the labels of a run's two windows.
 #include "timerkit/shared_font.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// A text shown by several labels at once.
 #include "timerkit/shared_text.h"
 
 #include <QLabel>

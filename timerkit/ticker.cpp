@@ -1,9 +1,12 @@
+// The ticks of both timers: one-shot callbacks armed against deadlines on a
+// monotonic clock, and the clock that tests replace.
 #include "timerkit/ticker.h"
 
 #include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -18,6 +21,12 @@ class MonotonicClock : public TickClock {
 };
 
 TickClock* installed_clock = nullptr;
+
+// The deadline of the tick whose callback is running, of whichever ticker, or
+// nothing outside every callback: a phase begun from inside a tick begins on
+// that tick's second, so that the time-up ticks keep the count ticks' second
+// even when the handing tick ran late.
+std::optional<qint64> running_deadline;
 
 // The event loop wakes its timers in whole milliseconds, and later still on a
 // busy machine: the timer is armed this much before the deadline, and the
@@ -56,7 +65,7 @@ void Ticker::arm(std::function<void()> callback) {
         // The next tick of the running phase, however often the callback arms.
         pending_tick_ = running_tick_ + 1;
     } else {
-        phase_start_ns_ = now;
+        phase_start_ns_ = running_deadline.value_or(now);
         pending_tick_ = 1;
     }
     const qint64 due = phase_start_ns_ + pending_tick_ * period_ns_;
@@ -75,6 +84,12 @@ void Ticker::cancel() {
 
 bool Ticker::is_pending() const { return static_cast<bool>(callback_); }
 
+qint64 Ticker::due_ticks() const {
+    if (!callback_) return 0;
+    const qint64 late = TickClock::instance().now_ns() - (phase_start_ns_ + pending_tick_ * period_ns_);
+    return late < 0 ? 0 : 1 + late / period_ns_;
+}
+
 void Ticker::fire_now() { run(); }
 
 qint64 Ticker::pending_interval_ms() const { return is_pending() ? armed_interval_ns_ / 1'000'000 : -1; }
@@ -90,17 +105,21 @@ void Ticker::run() {
     cancel();
 
     const qint64 outer_tick = running_tick_;
+    const qint64 outer_skipped = running_skipped_;
     const bool outer_in_callback = in_callback_;
-    if (now - due > period_ns_) {
-        phase_start_ns_ = now;  // too late to keep the old phase: start afresh
-        running_tick_ = 0;
-    } else {
-        running_tick_ = tick;
-    }
+    // However late, the phase stays: the ticks that came due meanwhile are
+    // counted by the callback through skipped(), and the next one is due at
+    // the phase's next second after now.
+    running_skipped_ = now > due ? (now - due) / period_ns_ : 0;
+    running_tick_ = tick + running_skipped_;
     in_callback_ = true;
+    const std::optional<qint64> outer_deadline = running_deadline;
+    running_deadline = phase_start_ns_ + running_tick_ * period_ns_;
     QPointer<Ticker> alive(this);
     callback();
+    running_deadline = outer_deadline;
     if (!alive) return;
     in_callback_ = outer_in_callback;
     running_tick_ = outer_tick;
+    running_skipped_ = outer_skipped;
 }

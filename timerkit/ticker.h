@@ -29,9 +29,16 @@ class TickClock {
 // Deadlines: arm() called from inside this ticker's own running callback
 // continues the phase, so the n-th tick of a phase is due n periods after the
 // phase began. arm() called from anywhere else begins a new phase: its first
-// tick is due one period later. A tick that runs more than a period after its
-// deadline (the machine was suspended or the loop stalled) starts a new phase
-// at its own time instead of catching up with a burst of ticks.
+// tick is due one period after the deadline of the tick that is running (the
+// count tick that hands over to the time-up tick), or after now outside every
+// tick.
+//
+// Late ticks: a tick that runs one or more whole periods after its deadline
+// (the loop was held up, the machine loaded, the process stopped) keeps the
+// phase and stands for every tick that came due meanwhile: skipped() tells its
+// callback how many went by unseen, so that the callback counts them too
+// instead of falling behind, and the next tick is due at the phase's next
+// second. There is never a burst of ticks.
 //
 // Waiting: deadlines are kept in nanoseconds. The event loop's timer is armed
 // a few milliseconds before the deadline (its wake-up comes in whole
@@ -48,6 +55,15 @@ class Ticker : public QObject {
     void cancel();
     bool is_pending() const;
 
+    // Inside this ticker's running callback: the whole periods that passed
+    // after the running tick's deadline, each a tick that never ran. 0 when
+    // the tick is on time and outside the callback.
+    qint64 skipped() const { return in_callback_ ? running_skipped_ : 0; }
+    // The ticks of the pending callback that are due by now and have not run
+    // (the loop has not reached them yet): 0 when none is pending or its
+    // deadline lies ahead.
+    qint64 due_ticks() const;
+
     // The tick seam for tests: runs the pending callback at once, as its timer
     // would when due (the phase's deadlines are kept; the clock's "now" decides
     // how late it is). Does nothing when nothing is pending.
@@ -63,9 +79,10 @@ class Ticker : public QObject {
 
     std::function<void()> callback_;
     qint64 period_ns_;
-    qint64 phase_start_ns_ = 0;  // clock time the current phase began
-    qint64 pending_tick_ = 0;    // number within the phase of the pending tick
-    qint64 running_tick_ = 0;    // number of the tick whose callback is running
+    qint64 phase_start_ns_ = 0;   // clock time the current phase began
+    qint64 pending_tick_ = 0;     // number within the phase of the pending tick
+    qint64 running_tick_ = 0;     // number of the tick whose callback is running
+    qint64 running_skipped_ = 0;  // the periods that tick came late by, unseen
     bool in_callback_ = false;
     qint64 armed_interval_ns_ = -1;
     QTimer timer_;

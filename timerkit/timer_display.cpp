@@ -1,3 +1,5 @@
+// The font size rules of the timer windows and the display window of the
+// extended screen, which takes no input.
 #include "timerkit/timer_display.h"
 
 #include <QEvent>
@@ -44,7 +46,9 @@ class InputBlocker : public QObject {
 
 }  // namespace
 
-void make_display_window(QWidget* window, int screen_width, int screen_height) {
+int line_font_size(int label_width) { return static_cast<int>(label_width / 20.0); }
+
+void place_display_window(QWidget* window, int screen_width, int screen_height) {
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);

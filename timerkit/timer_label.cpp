@@ -1,3 +1,4 @@
+// The labels of the timer windows and their colours.
 #include "timerkit/timer_label.h"
 
 #include <QColor>

@@ -1,6 +1,8 @@
+// The steps both timers take alike.
 #include "timerkit/timer_steps.h"
 
 #include <QLabel>
+#include <QLayout>
 
 #include "platform/foreground_title.h"
 #include "platform/notifier.h"
@@ -9,6 +11,7 @@
 #include "timerkit/main_window_link.h"
 #include "timerkit/program_windows.h"
 #include "timerkit/settings_table.h"
+#include "timerkit/timer_display.h"
 #include "timerkit/timer_label.h"
 
 namespace timerkit {
@@ -17,6 +20,10 @@ QFont clock_font() {
     QFont font("Arial");
     font.setBold(true);
     return font;
+}
+
+void arm_tick(Ticker& ticker, std::function<void()> tick) {
+    ticker.arm([tick = std::move(tick)] { run_handler(tick); });
 }
 
 void play_sound(const QString& enable_sound) {
@@ -64,6 +71,23 @@ timerkit::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<time
     timer->setParent(control);
     timerkit::register_program_window(control);
     return control;
+}
+
+std::unique_ptr<QWidget> make_display_window(const char* object_name, const QString& title) {
+    const QIcon icon = timerkit::program_icon();  // before any window is made
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setObjectName(QString::fromLatin1(object_name));
+    window->setWindowTitle(title);
+    window->setWindowIcon(icon);
+    return window;
+}
+
+QWidget* adopt_display_window(std::unique_ptr<QWidget> window, int screen_width, int screen_height) {
+    timerkit::place_display_window(window.get(), screen_width, screen_height);
+    window->layout()->activate();
+    QWidget* display = window.release();
+    timerkit::register_program_window(display);
+    return display;
 }
 
 void close_run(timerkit::TimerWindow* control, QWidget* display, MainWindowLink* tavrinwindow) {

@@ -1,16 +1,19 @@
-// What both timers do alike: the bold clock font, the sound of an event's last
-// seconds, the time-up notification and colours, the flashing and overrun of
-// the time-up phase, the making of a control window that a failed constructor
-// leaves behind nowhere, and the closing of a run's two windows.
+// What both timers do alike: the bold clock font, the guarded arm of a tick,
+// the sound of an event's last seconds, the time-up notification and colours,
+// the flashing and overrun of the time-up phase, the making of a control and a
+// display window that a failed constructor leaves behind nowhere, and the
+// closing of a run's two windows.
 #pragma once
 
 #include <QFont>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "timerkit/run_settings.h"
+#include "timerkit/ticker.h"
 #include "timerkit/timer_window.h"
 
 class MainWindowLink;
@@ -22,6 +25,10 @@ namespace timerkit {
 
 // The clock's font: bold Arial, its size set by the timer.
 QFont clock_font();
+
+// Arms `tick` on `ticker` to run as a handler: a failure ends that tick and
+// nothing else.
+void arm_tick(Ticker& ticker, std::function<void()> tick);
 
 // Plays the run's sound once when one is chosen; "None" and any unknown text
 // play nothing.
@@ -54,6 +61,16 @@ std::unique_ptr<timerkit::TimerWindow> make_control_window(const char* object_na
 // Hands `window` over at the end of a timer's constructor: `timer` becomes its
 // child and goes with it, and the window goes with the root window.
 timerkit::TimerWindow* adopt_control_window(QObject* timer, std::unique_ptr<timerkit::TimerWindow> window);
+
+// A timer's display window, not yet placed or shown: named, titled and with
+// the program icon, which is loaded first. Until adopt_display_window, a
+// failed constructor deletes it.
+std::unique_ptr<QWidget> make_display_window(const char* object_name, const QString& title);
+
+// Hands `window`, its labels built, over at the end of a display window's
+// constructor: it becomes the display window of the extended screen (see
+// place_display_window) and goes with the root window.
+QWidget* adopt_display_window(std::unique_ptr<QWidget> window, int screen_width, int screen_height);
 
 // Closes a run: the control window acts on no key any more, both windows are
 // hidden now and deleted by the event loop (never inside their own handler),

@@ -1,3 +1,5 @@
+// The generator's output: little-endian fields, and each data file written
+// whole under a temporary name before it takes its own.
 #include <fstream>
 #include <stdexcept>
 #include <system_error>

@@ -1,3 +1,5 @@
+// The template database of the program folder, made from the checked-in SQL
+// script.
 #include <sqlite3.h>
 
 #include <fstream>

@@ -1,5 +1,6 @@
 // Checks the data files that the build puts in the program folder: the
-// template database, the four sounds and the icon.
+// template database (its settings rows against the settings table), the four
+// sounds and the icon.
 #include <sqlite3.h>
 
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <QtTest>
+#include <cstddef>
+
+#include "timerkit/settings_table.h"
 
 namespace {
 
@@ -107,12 +111,15 @@ class DataFilesTest : public QObject {
         for (const QString& statement : statements) schema << QString(statement).remove("IF NOT EXISTS ");
         QCOMPARE(rows("SELECT sql FROM sqlite_master ORDER BY rowid"), schema);
 
-        QCOMPARE(rows("SELECT id, settings, settings_val FROM settings ORDER BY id"),
-                 QStringList({"1|selected_theme|#000000", "2|timer_foreground|#FFFFFF",
-                              "3|selected_font|Times New Roman", "4|selected_labels|Title, Time, Next",
-                              "5|selected_mode|Count Down", "6|time_up_text|Time Up", "7|flash_time_up|No",
-                              "8|enable_sound|None", "9|sound_begins|Last 10 Seconds",
-                              "10|extend_screen|disable", "11|time_up_sign|+"}));
+        // The settings rows are the table's: ids from 1 in its order, each row
+        // with its setting's key and the default that "Restore Defaults" stores.
+        QStringList settings_rows;
+        for (std::size_t at = 0; at < setting::table.size(); ++at)
+            settings_rows << QString("%1|%2|%3")
+                                 .arg(at + 1)
+                                 .arg(QLatin1String(setting::table[at].key),
+                                      setting::table[at].default_value);
+        QCOMPARE(rows("SELECT id, settings, settings_val FROM settings ORDER BY id"), settings_rows);
         // A new user's copy starts without events or analysis records.
         QCOMPARE(rows("SELECT (SELECT count(*) FROM tavrin), (SELECT count(*) FROM analysis)"),
                  QStringList{"0|0"});

@@ -72,7 +72,7 @@ class RunImpromptuTest : public QObject {
         QCOMPARE(timer->get_run().enable_sound, "Clock Chime");
         QCOMPARE(timer->get_run().sound_begins_int, 30);
         QCOMPARE(timer->get_run().extend_screen, "enable");
-        QCOMPARE(timer->get_screentwo()->impromptu_two->geometry().x(), w.screen_width());
+        QCOMPARE(timer->get_screentwo()->impromptu_two()->geometry().x(), w.screen_width());
         QCOMPARE(timer->get_tavrinwindow(), static_cast<MainWindowLink*>(&w));
 
         QTest::keyClick(timer->get_impromptu_one(), Qt::Key_Escape);

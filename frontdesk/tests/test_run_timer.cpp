@@ -36,6 +36,8 @@ class RunTimerTest : public QObject {
     void runs_from_the_selected_row_and_gives_the_buttons_back() {
         MainWindowFixture f(add_three);
         TavrinWindow& w = f.w();
+        // A day and a month of one digit each: the date keeps two digits for both.
+        w.set_today([] { return QDate(2027, 3, 7); });
         w.set_selected_row(row_of(w.event_list(), 1));
         w.run_timer();
         TimerScreenOne* timer = running_timer();
@@ -47,7 +49,7 @@ class RunTimerTest : public QObject {
         QCOMPARE(timer->get_index(), 1);
         QCOMPARE(timer->get_start_event().event_title, "SERMON");
         QCOMPARE(timer->get_time_str().text(), "30:00");
-        QCOMPARE(timer->get_run().date, QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(timer->get_run().date, "07/03/2027");
         QCOMPARE(timer->get_tavrindb(), f.db.get());
         QCOMPARE(timer->get_tavrinwindow(), &w);
 

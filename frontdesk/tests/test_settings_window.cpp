@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QtTest>
 #include <initializer_list>
 #include <utility>
-#include <QtTest>
 
 #include "frontdesk/tests/test_settings_fixture.h"
 
@@ -45,10 +45,12 @@ class TestSettingsWindow : public QObject {
         const QStringList texts = {
             "Choose Theme:",    "Choose Font:",    "Timer Display:", "Timer mode:", "'Time Up' Text:",
             "Flash 'Time Up':", "'Time Up' Sign:", "Select Sound:",  "Sound For:",  "Extend Screen:"};
-        const QList<QWidget*> controls = {w.settings_dialog().theme_options_button(), w.settings_dialog().font_options_box(),    w.settings_dialog().labels_option_list(),
-                                          w.settings_dialog().mode_option_list(),     w.settings_dialog().time_up_text_option(), w.settings_dialog().flash_time_up_list(),
-                                          w.settings_dialog().time_up_sign_list(),    w.settings_dialog().enable_sound_list(),   w.settings_dialog().sound_begins_list(),
-                                          w.settings_dialog().extend_screen_list()};
+        const QList<QWidget*> controls = {
+            w.settings_dialog().theme_options_button(), w.settings_dialog().font_options_box(),
+            w.settings_dialog().labels_option_list(),   w.settings_dialog().mode_option_list(),
+            w.settings_dialog().time_up_text_option(),  w.settings_dialog().flash_time_up_list(),
+            w.settings_dialog().time_up_sign_list(),    w.settings_dialog().enable_sound_list(),
+            w.settings_dialog().sound_begins_list(),    w.settings_dialog().extend_screen_list()};
         window->layout()->activate();
         const auto in_window = [window](QWidget* widget) {
             return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -77,6 +79,22 @@ class TestSettingsWindow : public QObject {
         QVERIFY(back.left() >= label_left);
         QVERIFY(restore.left() > back.right());
         for (QPushButton* button : window->findChildren<QPushButton*>()) QVERIFY(!button->autoDefault());
+    }
+
+    // Every setting with a fixed option list has its drop-down list in the
+    // window, holding those options in their order.
+    void every_listed_setting_has_its_list() {
+        SettingsFixture f;
+        f.open();
+        for (int at = 0; at < setting::count; ++at) {
+            const setting::Description& each = setting::describe(setting::Position(at));
+            if (!each.options) continue;
+            const QComboBox* box = f.w().settings_dialog().settings_list(setting::Position(at));
+            QVERIFY2(box, each.key);
+            QStringList shown;
+            for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+            QCOMPARE(shown, each.options());
+        }
     }
 
     // Each list shows the last option equal to its attribute; an attribute that
@@ -264,8 +282,8 @@ class TestSettingsWindow : public QObject {
         auto* box = window->findChild<QComboBox*>(list);
         QVERIFY(box);
         const QString shown = box->currentText();
-        for (const Qt::Key step :
-             {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home, Qt::Key_N}) {
+        for (const Qt::Key step : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End,
+                                   Qt::Key_Home, Qt::Key_N}) {
             QTest::keyClick(box, step);
             QCOMPARE(f.updates(), QStringList());
             QCOMPARE(box->currentText(), shown);

@@ -8,6 +8,7 @@ ScriptedPrompter::~ScriptedPrompter() { Prompter::set_instance(nullptr); }
 
 void ScriptedPrompter::information(QWidget*, const QString& title, const QString& text) {
     records.append({"information", title, text});
+    if (on_information) on_information();
 }
 
 bool ScriptedPrompter::ask_yes_no(QWidget*, const QString& title, const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "platform/prompter.h"
 
@@ -29,6 +30,9 @@ public:
 
     QList<PromptRecord> records;
     QList<bool> answers;
+    // Runs at every information box, once it is recorded: what a test looks
+    // at while the box would be open.
+    std::function<void()> on_information;
     int unanswered = 0;
 
     // Titles of the boxes shown so far, in order.

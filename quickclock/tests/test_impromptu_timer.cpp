@@ -10,11 +10,12 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
-#include "timerkit/testing/fake_tick_clock.h"
 #include "quickclock/impromptu_screen_one.h"
+#include "timerkit/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_tick_clock.h"
+#include "timerkit/testing/test_run_settings.h"
 #include "timerkit/timer_window.h"
 
 namespace {
@@ -31,23 +32,21 @@ struct Settings {
 const QString theme = "#1e90ff";
 const QString foreground = "#000000";
 
-// The run the main window would hand over with the settings `s`.
-RunSettings run_settings(const Settings& s, const QString& font, const QString& mode) {
-    RunSettings run;
+// The run the main window would hand over: the shared test settings with the
+// fields `s` varies, in a theme that the look checks tell from black, and in
+// Count Up, which the impromptu timer does not read.
+RunSettings run_settings(const Settings& s, const QString& mode = "Count Up") {
+    RunSettings run = test_run_settings();
     run.screen_width = s.screen_width;
-    run.screen_height = 1080;
     run.selected_theme = theme;
-    run.selected_font = font;
-    run.selected_labels = "Title, Time, Next";
+    run.timer_foreground = foreground;
     run.selected_mode = mode;
     run.time_up_text = "TIME UP";
-    run.timer_foreground = foreground;
     run.flash_time_up = s.flash_time_up;
     run.time_up_sign = s.time_up_sign;
     run.enable_sound = s.enable_sound;
     run.sound_begins_int = s.sound_begins_int;
     run.extend_screen = s.extend_screen;
-    run.date = "15/12/2026";
     return run;
 }
 
@@ -63,9 +62,9 @@ struct Run {
     QPointer<QWidget> two;
 
     explicit Run(const Settings& s = {}) {
-        timer = new ImpromptuScreenOne(run_settings(s, "Liberation Serif", "Count Up"), &main_window);
+        timer = new ImpromptuScreenOne(run_settings(s), &main_window);
         one = timer->get_impromptu_one();
-        two = timer->get_screentwo()->impromptu_two;
+        two = timer->get_screentwo()->impromptu_two();
     }
     ~Run() { delete one.data(); }
 
@@ -83,17 +82,17 @@ struct Run {
     // The clock of the control window, after checking the display window shows the same.
     QString clock() const {
         const QString shown = timer->get_time_label()->text();
-        if (timer->get_screentwo()->time_label->text() != shown) return "windows differ";
+        if (timer->get_screentwo()->time_label()->text() != shown) return "windows differ";
         return shown;
     }
     bool ticking() const {
         return timer->get_count_run().is_pending() || timer->get_time_up_run().is_pending();
     }
     bool title_lines_shown() const {
-        return !timer->get_title_label()->isHidden() && !timer->get_screentwo()->title_label->isHidden();
+        return !timer->get_title_label()->isHidden() && !timer->get_screentwo()->title_label()->isHidden();
     }
     bool title_lines_hidden() const {
-        return timer->get_title_label()->isHidden() && timer->get_screentwo()->title_label->isHidden();
+        return timer->get_title_label()->isHidden() && timer->get_screentwo()->title_label()->isHidden();
     }
     // Starts a countdown of `minutes` and runs it into the time-up phase.
     void run_out(int minutes) {
@@ -118,7 +117,7 @@ bool in_setting_look(const Run& run) {
     ImpromptuScreenOne& t = *run.timer;
     return run.clock() == "00:00" && run.title_lines_hidden() && !run.ticking() &&
            t.get_time_label_font().point_size() == t.get_time_font_size() &&
-           coloured(t.get_time_label(), t.get_screentwo()->time_label, theme, foreground);
+           coloured(t.get_time_label(), t.get_screentwo()->time_label(), theme, foreground);
 }
 
 }  // namespace
@@ -139,7 +138,7 @@ class ImpromptuTimerTest : public QObject {
         QVERIFY(in_setting_look(run));
         QVERIFY(t.get_impromptu_exists());
         QCOMPARE(t.get_title_label_font().font().family(), "Liberation Serif");
-        QCOMPARE(t.get_screentwo()->time_label->font(), t.get_time_label()->font());
+        QCOMPARE(t.get_screentwo()->time_label()->font(), t.get_time_label()->font());
         QVERIFY(t.get_time_label()->font().bold());
         QVERIFY(run.main_window.button_states.isEmpty());
     }
@@ -176,7 +175,7 @@ class ImpromptuTimerTest : public QObject {
         QCOMPARE(run.two->isVisible(), shown);
         // Hidden or not, it follows the clock.
         run.keys(Qt::Key_Up, 2);
-        QCOMPARE(run.timer->get_screentwo()->time_label->text(), "02:00");
+        QCOMPARE(run.timer->get_screentwo()->time_label()->text(), "02:00");
     }
 
     void up_and_down_set_whole_minutes_never_below_zero() {
@@ -239,13 +238,13 @@ class ImpromptuTimerTest : public QObject {
         QVERIFY(t.get_time_up_run().is_pending());
         QVERIFY(run.title_lines_shown());
         QCOMPARE(t.get_title_label()->text(), "TIME UP");
-        QCOMPARE(t.get_screentwo()->title_label->text(), "TIME UP");
+        QCOMPARE(t.get_screentwo()->title_label()->text(), "TIME UP");
         QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size() - 15);
         QCOMPARE(t.get_title_label()->width(), 1920 - 6);
         QCOMPARE(t.get_title_label_font().point_size(), 95);
-        QCOMPARE(t.get_screentwo()->title_label->font().pointSize(), t.get_title_label_font().point_size());
-        QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label, "red", "white"));
-        QVERIFY(coloured(t.get_time_label(), t.get_screentwo()->time_label, "black", "red"));
+        QCOMPARE(t.get_screentwo()->title_label()->font().pointSize(), t.get_title_label_font().point_size());
+        QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label(), "red", "white"));
+        QVERIFY(coloured(t.get_time_label(), t.get_screentwo()->time_label(), "black", "red"));
 
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Up, Qt::Key_Down}) run.keys(key);
         QCOMPARE(run.clock(), "+00:00");
@@ -285,7 +284,7 @@ class ImpromptuTimerTest : public QObject {
         run.run_out(1);
         ImpromptuScreenOne& t = *run.timer;
         for (const QString& text_colour : text_colours) {
-            QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label, "red", text_colour));
+            QVERIFY(coloured(t.get_title_label(), t.get_screentwo()->title_label(), "red", text_colour));
             run.ticks();
         }
     }
@@ -415,6 +414,41 @@ class ImpromptuTimerTest : public QObject {
         for (const QString& file : run.sound.played) QCOMPARE(file, "sound_files/tick_tock.wav");
     }
 
+    // The program held up (a loaded machine, a stopped process): the tick
+    // that runs late shows the time that has really passed, with at most its
+    // own sound start and one time-up. A one-minute countdown runs `on_time`
+    // ticks a second apart, then the next tick runs `held` seconds late.
+    void a_late_tick_shows_the_time_that_has_passed_data() {
+        QTest::addColumn<int>("on_time");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("sounds");
+        QTest::newRow("held 5 s mid-countdown") << 20 << 5 << "00:34" << 0;
+        QTest::newRow("held across the last seconds") << 45 << 8 << "00:06" << 1;
+        QTest::newRow("held across the end") << 50 << 14 << "+00:05" << 0;
+        QTest::newRow("held in the overrun") << 70 << 3 << "+00:14" << 0;
+    }
+    void a_late_tick_shows_the_time_that_has_passed() {
+        QFETCH(int, on_time);
+        QFETCH(int, held);
+        QFETCH(QString, shown);
+        QFETCH(int, sounds);
+        Run run(Settings{.enable_sound = "Tick Tock"});
+        run.keys(Qt::Key_Up);
+        run.keys(Qt::Key_Space);
+        for (int second = 1; second <= on_time; ++second) {
+            run.tick_clock.set_ms(second * 1000);
+            run.ticks();
+        }
+        const qsizetype played = run.sound.played.size();
+        run.tick_clock.set_ms((on_time + 1 + held) * 1000 + 300);
+        run.ticks();
+        QCOMPARE(run.clock(), shown);
+        QCOMPARE(run.sound.played.size() - played, sounds);
+        QCOMPARE(run.notifier.sent.size(), shown.startsWith('+') ? 1 : 0);
+        QVERIFY(run.ticking());
+    }
+
     void time_up_notifies_only_when_neither_window_is_in_front_data() {
         QTest::addColumn<QString>("in_front");
         QTest::addColumn<bool>("notified");
@@ -491,9 +525,8 @@ class ImpromptuTimerTest : public QObject {
         QDir::setCurrent(empty.path());
         FakeMainWindowLink main_window;
         const qsizetype windows = QApplication::topLevelWidgets().size();
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            new ImpromptuScreenOne(run_settings({}, "Arial", "Count Down"), &main_window));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 new ImpromptuScreenOne(run_settings({}, "Count Down"), &main_window));
         QDir::setCurrent(program);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);

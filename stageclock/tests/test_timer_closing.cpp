@@ -149,19 +149,62 @@ class TimerClosingTest : public QObject {
         QVERIFY(f.link.button_states.isEmpty());
     }
 
-    // Another process holds the database's write lock for a second when the
-    // timer closes: the record waits for it and is stored.
-    void the_record_outlasts_a_lock_held_for_a_second() {
+    // Another process holds the database's write lock when the timer moves
+    // on: the move goes on at once with the record kept, not lost, and once
+    // the lock goes the store holds both events' records in order. The lock is
+    // held for less than the store's lock wait, and is still held when the
+    // move returns: had the move waited for it, the lock would have gone
+    // within that wait and the record would be stored, not kept.
+    void next_event_moves_on_with_the_record_kept() {
+        static_assert(TavrinDb::lock_wait_ms >= 2000);
+        TimerFixture f;
+        TimerScreenOne& t = f.start(rows_of({{"A", 5}, {"B", 5}}));
+        TimerFixture::seconds(t, 30);
+        DatabaseLockHolder holder;
+        QString error;
+        QVERIFY2(holder.hold(f.db->database_path(), TavrinDb::lock_wait_ms / 1000 - 1, &error),
+                 qPrintable(error));
+        QTest::failOnWarning(QRegularExpression("could not be stored"));
+        t.get_next_button()->click();
+        QVERIFY(write_lock_held(f.db->database_path()));
+        QCOMPARE(t.get_index(), 1);
+        QCOMPARE(t.get_start_event().event_title, "B");
+        QCOMPARE(t.get_time_str().text(), "05:00");
+        QCOMPARE(f.db->kept_count(), 1);
+        QCOMPARE(f.db->kept_records().at(0).title, "A");
+        QCOMPARE(f.db->kept_reason(), std::string("database is locked"));
+        TimerFixture::seconds(t, 20);
+        t.get_close_button()->click();  // B: stored behind A, or kept behind it while the lock lasts
+        QVERIFY(!t.get_timer_exists());
+        QCOMPARE(f.link.button_states, QStringList{"active"});
+        QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
+        QCOMPARE(f.db->store_kept(TavrinDb::LockWait::none), 0);
+        const QList<AnalysisRow> records = f.records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].title, "A");
+        QCOMPARE(records[0].time_used, 31);
+        QCOMPARE(records[1].title, "B");
+        QCOMPARE(records[1].time_used, 21);
+    }
+
+    // Under a lock held when the timer closes, the close goes on at once and
+    // the record is kept; once the lock is gone the store's next write stores it.
+    void the_record_outlasts_a_lock_held_at_the_close() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"A", 5}}));
         TimerFixture::seconds(t, 30);
         DatabaseLockHolder holder;
         QString error;
-        QVERIFY2(holder.hold(f.db->database_path(), 1, &error), qPrintable(error));
+        QVERIFY2(holder.hold(f.db->database_path(), 600, &error), qPrintable(error));
         QTest::failOnWarning(QRegularExpression("could not be stored"));
         t.get_close_button()->click();
         QVERIFY(!t.get_timer_exists());
-        QVERIFY2(holder.let_go(), "the sqlite3 shell did not hold its lock to the end");
+        QVERIFY(f.control && f.control->isHidden());
+        QCOMPARE(f.link.button_states, QStringList{"active"});
+        QCOMPARE(f.db->kept_count(), 1);
+        holder.end();
+        f.db->add("NEXT WRITE", 1);
+        QCOMPARE(f.db->kept_count(), 0);
         const QList<AnalysisRow> records = f.records();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records[0].title, "A");
@@ -169,7 +212,7 @@ class TimerClosingTest : public QObject {
     }
 
     // A store that cannot write the record: the move and the close still
-    // complete, and the failure is told on standard error.
+    // complete, and every record left is kept, in order, with SQLite's reason.
     void a_failing_store_still_moves_and_closes() {
         TimerFixture f;
         sqlite3* raw = nullptr;
@@ -179,26 +222,39 @@ class TimerClosingTest : public QObject {
                               "SELECT RAISE(ABORT, 'disk I/O error'); END;",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        sqlite3_close(raw);
 
         TimerScreenOne& t = f.start(rows_of({{"A", 0}, {"B", 5}}));
         TimerFixture::seconds(t, 20);  // A's overrun
         QVERIFY(t.get_in_time_up());
         t.get_next_button()->click();  // A has no counted seconds: nothing to write
         TimerFixture::seconds(t, 20);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
         t.get_previous_button()->click();
         QCOMPARE(t.get_index(), 0);
         QCOMPARE(t.get_start_event().event_title, "A");
         QCOMPARE(t.get_time_up_t(), 1);  // A's overrun shows from 0 again
         TimerFixture::seconds(t, 1);
         t.get_next_button()->click();
-        TimerFixture::seconds(t, 20);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\"B\".*disk I/O error"));
+        TimerFixture::seconds(t, 30);
         t.get_close_button()->click();
         QVERIFY(!t.get_timer_exists());
         QCOMPARE(f.link.button_states, QStringList{"active"});
         QVERIFY(f.records().isEmpty());
+        const QList<KeptRecord> kept = f.db->kept_records();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0].title, "B");
+        QCOMPARE(kept[0].time_used, 21);
+        QCOMPARE(kept[1].title, "B");
+        QCOMPARE(kept[1].time_used, 31);
+        QCOMPARE(f.db->kept_reason(), std::string("disk I/O error"));
+
+        // Nothing is lost once the store writes again.
+        QCOMPARE(sqlite3_exec(raw, "DROP TRIGGER fail_analysis", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+        QCOMPARE(f.db->store_kept(TavrinDb::LockWait::none), 0);
+        const QList<AnalysisRow> records = f.records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].time_used, 21);
+        QCOMPARE(records[1].time_used, 31);
     }
 };
 

@@ -20,12 +20,12 @@ class TimerConstructionTest : public QObject {
         f.settings.screen_height = 768;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
         QCOMPARE(t.get_timer_one()->windowTitle(), "Timer");
-        QCOMPARE(t.get_screentwo()->timer_two->windowTitle(), "Timer");
+        QCOMPARE(t.get_screentwo()->timer_two()->windowTitle(), "Timer");
         QVERIFY(t.get_timer_one()->isVisible());
         QVERIFY(t.get_timer_one()->windowState() & Qt::WindowMaximized);
-        QCOMPARE(t.get_screentwo()->timer_two->geometry(), QRect(1366, 0, 1366, 768));
-        QVERIFY(t.get_screentwo()->timer_two->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(t.get_screentwo()->timer_two->isVisible());
+        QCOMPARE(t.get_screentwo()->timer_two()->geometry(), QRect(1366, 0, 1366, 768));
+        QVERIFY(t.get_screentwo()->timer_two()->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(t.get_screentwo()->timer_two()->isVisible());
         QVERIFY(t.get_timer_one()->children().contains(&t));  // the timer goes with its control window
     }
 
@@ -43,11 +43,11 @@ class TimerConstructionTest : public QObject {
         TimerFixture f;
         f.settings.extend_screen = extend_screen;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}}));
-        QCOMPARE(t.get_screentwo()->timer_two->isVisible(), shown);
+        QCOMPARE(t.get_screentwo()->timer_two()->isVisible(), shown);
         // Hidden or not, it follows every text.
         TimerFixture::seconds(t, 1);
-        QCOMPARE(t.get_screentwo()->time_label->text(), "04:59");
-        QCOMPARE(t.get_screentwo()->title_label->text(), "WELCOME");
+        QCOMPARE(t.get_screentwo()->time_label()->text(), "04:59");
+        QCOMPARE(t.get_screentwo()->title_label()->text(), "WELCOME");
     }
 
     void layout_data() {
@@ -68,9 +68,9 @@ class TimerConstructionTest : public QObject {
         f.settings.selected_labels = labels;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
         for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.get_screentwo()}) {
-            const QLabel* title_label = two ? two->title_label : t.get_title_label();
-            const QLabel* time_label = two ? two->time_label : t.get_time_label();
-            const QLabel* next_label = two ? two->next_label : t.get_next_label();
+            const QLabel* title_label = two ? two->title_label() : t.get_title_label();
+            const QLabel* time_label = two ? two->time_label() : t.get_time_label();
+            const QLabel* next_label = two ? two->next_label() : t.get_next_label();
             QCOMPARE(!title_label->isHidden(), title);
             QVERIFY(!time_label->isHidden());
             QCOMPARE(!next_label->isHidden(), next);
@@ -80,7 +80,7 @@ class TimerConstructionTest : public QObject {
         QCOMPARE(t.get_title_label_font().point_size(), title ? (1920 - 6) / 20 : default_size);
         QCOMPARE(t.get_next_label_font().point_size(), next ? (1920 - 6) / 20 : default_size);
         QCOMPARE(t.get_time_label_font().point_size(), 330);
-        QCOMPARE(t.get_screentwo()->time_label->font().pointSize(), 330);
+        QCOMPARE(t.get_screentwo()->time_label()->font().pointSize(), 330);
     }
 
     // The labels are the window's width less 3 pixels each side: the clock
@@ -108,7 +108,7 @@ class TimerConstructionTest : public QObject {
         QCOMPARE(t.get_next_font_size(), title);
         QCOMPARE(t.get_time_label_font().point_size(), clock);
         QCOMPARE(t.get_title_label()->font().pointSize(), title);
-        QCOMPARE(t.get_screentwo()->title_label->font().pointSize(), title);
+        QCOMPARE(t.get_screentwo()->title_label()->font().pointSize(), title);
     }
 
     void button_bar() {
@@ -142,25 +142,25 @@ class TimerConstructionTest : public QObject {
         QVERIFY(t.get_count_down_run().is_pending());
         QVERIFY(f.records().isEmpty());
         for (const QLabel* label :
-             std::initializer_list<const QLabel*>{t.get_time_label(), t.get_screentwo()->time_label}) {
+             std::initializer_list<const QLabel*>{t.get_time_label(), t.get_screentwo()->time_label()}) {
             QCOMPARE(label->palette().color(QPalette::Window), QColor("#123456"));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#FFFFFF"));
         }
         for (const QLabel* label : std::initializer_list<const QLabel*>{
-                 t.get_title_label(), t.get_next_label(), t.get_screentwo()->title_label,
-                 t.get_screentwo()->next_label}) {
+                 t.get_title_label(), t.get_next_label(), t.get_screentwo()->title_label(),
+                 t.get_screentwo()->next_label()}) {
             QCOMPARE(label->palette().color(QPalette::Window), QColor("#FFFFFF"));
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#123456"));
         }
         QCOMPARE(t.get_title_label()->textFormat(), Qt::PlainText);
-        QCOMPARE(t.get_screentwo()->next_label->textFormat(), Qt::PlainText);
+        QCOMPARE(t.get_screentwo()->next_label()->textFormat(), Qt::PlainText);
     }
 
     void display_window_takes_no_input() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 5}, {"SERMON", 5}}));
-        QWidget* display = t.get_screentwo()->timer_two;
-        for (QWidget* target : {display, static_cast<QWidget*>(t.get_screentwo()->time_label)}) {
+        QWidget* display = t.get_screentwo()->timer_two();
+        for (QWidget* target : {display, static_cast<QWidget*>(t.get_screentwo()->time_label())}) {
             QTest::keyClick(target, Qt::Key_Space);
             QTest::keyClick(target, Qt::Key_Right);
             QTest::keyClick(target, Qt::Key_Escape);

@@ -34,7 +34,7 @@ class TimerCountingTest : public QObject {
         TimerFixture::seconds(t, seconds);
         QCOMPARE(t.get_time_str().text(), shown);
         QCOMPARE(t.get_time_label()->text(), shown);
-        QCOMPARE(t.get_screentwo()->time_label->text(), shown);
+        QCOMPARE(t.get_screentwo()->time_label()->text(), shown);
         QCOMPARE(t.get_in_time_up(), seconds == 300);
         QCOMPARE(TimerFixture::pending_ticks(t), 1);
         // Each mode counts its own seconds and leaves the other's alone.
@@ -43,9 +43,7 @@ class TimerCountingTest : public QObject {
         QCOMPARE(mode == "Count Down" ? t.get_count_up_time() : t.get_time_used(), 0);
     }
 
-    void zero_minute_event_enters_time_up_at_its_first_tick_data() {
-        add_both_modes();
-    }
+    void zero_minute_event_enters_time_up_at_its_first_tick_data() { add_both_modes(); }
     void zero_minute_event_enters_time_up_at_its_first_tick() {
         QFETCH(QString, mode);
         TimerFixture f;
@@ -127,6 +125,127 @@ class TimerCountingTest : public QObject {
         t.pause_event();
         QVERIFY(t.get_in_time_up());
         QCOMPARE(t.get_time_str().text(), "+00:00");
+    }
+
+    // The program held up (the store, a loaded machine, a stopped process):
+    // the tick that finally runs shows the time that has really passed. A
+    // one-minute event runs `on_time` ticks a second apart, then the tick due
+    // next runs `held` seconds late.
+    void a_late_tick_shows_the_time_that_has_passed_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("on_time");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("counted");
+        QTest::addColumn<qint64>("overrun");
+        QTest::addColumn<int>("sounds");  // starts by the late tick
+        for (const char* mode : {"Count Down", "Count Up"}) {
+            const bool down = QByteArray(mode) == "Count Down";
+            QTest::addRow("%s, held 5 s mid-event", mode)
+                << mode << 20 << 5 << (down ? "00:34" : "00:26") << qint64(27) << qint64(0) << 0;
+            QTest::addRow("%s, held across the last seconds", mode)
+                << mode << 45 << 8 << (down ? "00:06" : "00:54") << qint64(55) << qint64(0) << 1;
+            QTest::addRow("%s, held across the end", mode)
+                << mode << 50 << 14 << "+00:05" << qint64(60) << qint64(6) << 0;
+            QTest::addRow("%s, held in the overrun", mode)
+                << mode << 70 << 3 << "+00:14" << qint64(60) << qint64(15) << 0;
+        }
+    }
+    void a_late_tick_shows_the_time_that_has_passed() {
+        QFETCH(QString, mode);
+        QFETCH(int, on_time);
+        QFETCH(int, held);
+        QFETCH(QString, shown);
+        QFETCH(qint64, counted);
+        QFETCH(qint64, overrun);
+        QFETCH(int, sounds);
+        TimerFixture f;
+        f.settings.selected_mode = mode;
+        f.settings.enable_sound = "Clock Chime";
+        TimerScreenOne& t = f.start(rows_of({{"SERMON", 1}}));
+        f.seconds_on_time(t, on_time);
+        const qsizetype played = f.sound.played.size();
+
+        f.clock.set_ms((on_time + 1 + held) * 1000 + 300);
+        TimerFixture::seconds(t);
+        QCOMPARE(t.get_time_str().text(), shown);
+        QCOMPARE(t.get_screentwo()->time_label()->text(), shown);
+        QCOMPARE(mode == "Count Down" ? t.get_time_used() : t.get_count_up_time(), counted);
+        QCOMPARE(t.get_time_up_t(), overrun);
+        QCOMPARE(f.sound.played.size() - played, sounds);
+        // The time-up phase, once reached, began once, with its one notification.
+        QCOMPARE(f.notifier->sent.size(), counted == 60 ? 1 : 0);
+        QCOMPARE(TimerFixture::pending_ticks(t), 1);
+
+        // The ticks go on from there, one a second.
+        f.clock.set_ms((on_time + 2 + held) * 1000);
+        TimerFixture::seconds(t);
+        QCOMPARE(t.get_time_up_t() + (mode == "Count Down" ? t.get_time_used() : t.get_count_up_time()),
+                 counted + overrun + 1);
+    }
+
+    // A move or a close while the loop is held up: the seconds due by then
+    // are counted in the record, unless the clock was paused.
+    void the_record_holds_the_time_the_event_really_ran_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("on_time");
+        QTest::addColumn<int>("held_ms");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("by_next");
+        QTest::addColumn<qint64>("used");
+        QTest::addColumn<qint64>("extra");
+        QTest::newRow("Next while held 5.5 s") << 5 << 20 << 5500 << false << true << qint64(26) << qint64(0);
+        QTest::newRow("closed while held past the end")
+            << 1 << 50 << 15500 << false << false << qint64(66) << qint64(6);
+        QTest::newRow("paused, then held: not counted")
+            << 5 << 20 << 5500 << true << false << qint64(21) << qint64(0);
+    }
+    void the_record_holds_the_time_the_event_really_ran() {
+        QFETCH(int, minutes);
+        QFETCH(int, on_time);
+        QFETCH(int, held_ms);
+        QFETCH(bool, paused);
+        QFETCH(bool, by_next);
+        QFETCH(qint64, used);
+        QFETCH(qint64, extra);
+        TimerFixture f;
+        TimerScreenOne& t = f.start(rows_of({{"ALPHA", minutes}, {"BETA", 5}}));
+        f.seconds_on_time(t, on_time);
+        if (paused) t.pause_event();
+        f.clock.set_ms(on_time * 1000 + held_ms);  // no tick has run since
+        if (by_next)
+            t.next_event(1);
+        else
+            t.timer_destroy();
+        const QList<AnalysisRow> records = f.records();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records[0].title, "ALPHA");
+        QCOMPARE(records[0].time_used, used);
+        QCOMPARE(records[0].extra_time, extra);
+        if (by_next) {
+            // The next event counts from its own first second.
+            QCOMPARE(t.get_time_str().text(), "05:00");
+            QCOMPARE(t.get_count_down_run().due_ticks(), 0);
+        }
+    }
+
+    // Paused in the last second and resumed before the pending tick fires:
+    // the tick left from before the pause must go, or the time-up phase would
+    // begin twice.
+    void a_resume_in_the_last_second_times_up_once() {
+        TimerFixture f;
+        TimerScreenOne& t = f.start(rows_of({{"SERMON", 1}}));
+        TimerFixture::seconds(t, 59);
+        QCOMPARE(t.get_time_str().text(), "00:01");
+        t.pause_event();
+        t.pause_event();  // the tick armed before the pause is still pending
+        QVERIFY(t.get_in_time_up());
+        QCOMPARE(t.get_time_str().text(), "+00:00");
+        QCOMPARE(TimerFixture::pending_ticks(t), 1);
+        TimerFixture::seconds(t, 3);
+        QCOMPARE(t.get_time_str().text(), "+00:03");
+        QCOMPARE(f.notifier->sent.size(), 1);
+        QCOMPARE(TimerFixture::pending_ticks(t), 1);
     }
 
     // A held space resumes once: its repeats come flagged, or (as the window

@@ -54,9 +54,9 @@ class TimerMovingTest : public QObject {
             QCOMPARE(t.get_timer_one()->is_bound(Qt::Key_Left), previous);
             QCOMPARE(t.get_timer_one()->is_bound(Qt::Key_Right), next);
             QCOMPARE(t.get_title_label()->text(), title);
-            QCOMPARE(t.get_screentwo()->title_label->text(), title);
+            QCOMPARE(t.get_screentwo()->title_label()->text(), title);
             QCOMPARE(t.get_next_label()->text(), next_line);
-            QCOMPARE(t.get_screentwo()->next_label->text(), next_line);
+            QCOMPARE(t.get_screentwo()->next_label()->text(), next_line);
 
             press(t.get_timer_one(), key);
             const bool acts = key == Qt::Key_Left ? previous : next;

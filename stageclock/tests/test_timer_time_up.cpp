@@ -17,9 +17,7 @@ QColor background(const QLabel* label) { return label->palette().color(QPalette:
 class TimerTimeUpTest : public QObject {
     Q_OBJECT
   private slots:
-    void entering_time_up_data() {
-        add_both_modes();
-    }
+    void entering_time_up_data() { add_both_modes(); }
     void entering_time_up() {
         QFETCH(QString, mode);
         TimerFixture f;
@@ -32,8 +30,8 @@ class TimerTimeUpTest : public QObject {
         QVERIFY(t.get_in_time_up());
         QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size() - 15);
         for (TimerScreenTwo* two : {static_cast<TimerScreenTwo*>(nullptr), t.get_screentwo()}) {
-            const QLabel* title = two ? two->title_label : t.get_title_label();
-            const QLabel* time = two ? two->time_label : t.get_time_label();
+            const QLabel* title = two ? two->title_label() : t.get_title_label();
+            const QLabel* time = two ? two->time_label() : t.get_time_label();
             QCOMPARE(title->text(), "OVER TIME");
             QCOMPARE(background(title), QColor("red"));
             QCOMPARE(text_colour(title), QColor("white"));
@@ -51,7 +49,7 @@ class TimerTimeUpTest : public QObject {
         // The next event takes the counting look back.
         t.get_next_button()->click();
         QCOMPARE(t.get_title_label()->text(), "SERMON");
-        QCOMPARE(background(t.get_screentwo()->time_label), QColor("#000000"));
+        QCOMPARE(background(t.get_screentwo()->time_label()), QColor("#000000"));
         QCOMPARE(text_colour(t.get_title_label()), QColor("#000000"));
         QCOMPARE(t.get_time_label_font().point_size(), t.get_time_font_size());
     }
@@ -78,20 +76,20 @@ class TimerTimeUpTest : public QObject {
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 0}, {"SERMON", 5}}));
         QVERIFY(t.get_in_time_up());
         for (const QLabel* title :
-             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label})
+             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label()})
             QVERIFY(!title->isHidden());
         for (const QLabel* line :
-             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label})
+             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label()})
             QCOMPARE(!line->isHidden(), next);
         QCOMPARE(t.get_title_label_font().point_size(), (1366 - 6) / 20);
-        QCOMPARE(t.get_screentwo()->title_label->text(), "Time Up");
+        QCOMPARE(t.get_screentwo()->title_label()->text(), "Time Up");
 
         t.get_next_button()->click();
         for (const QLabel* title :
-             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label})
+             std::initializer_list<const QLabel*>{t.get_title_label(), t.get_screentwo()->title_label()})
             QCOMPARE(!title->isHidden(), title_while_counting);
         for (const QLabel* line :
-             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label})
+             std::initializer_list<const QLabel*>{t.get_next_label(), t.get_screentwo()->next_label()})
             QCOMPARE(!line->isHidden(), next);
     }
 
@@ -110,8 +108,8 @@ class TimerTimeUpTest : public QObject {
         TimerScreenOne& t = f.start(rows_of({{"WELCOME", 0}}));
         for (const QString& colour : colours) {
             QCOMPARE(text_colour(t.get_title_label()), QColor(colour));
-            QCOMPARE(text_colour(t.get_screentwo()->title_label), QColor(colour));
-            QCOMPARE(background(t.get_screentwo()->title_label), QColor("red"));
+            QCOMPARE(text_colour(t.get_screentwo()->title_label()), QColor(colour));
+            QCOMPARE(background(t.get_screentwo()->title_label()), QColor("red"));
             TimerFixture::seconds(t, 1);
         }
     }

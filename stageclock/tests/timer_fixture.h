@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "platform/testing/fake_foreground_title.h"
-#include "timerkit/testing/fake_main_window_link.h"
 #include "platform/testing/fake_notifier.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/program_folder.h"
@@ -21,8 +20,9 @@
 #include "stageclock/timer_screen_two.h"
 #include "tavrin_db/tavrin_db.h"
 #include "timerkit/run_settings.h"
+#include "timerkit/testing/fake_main_window_link.h"
+#include "timerkit/testing/fake_tick_clock.h"
 #include "timerkit/testing/test_run_settings.h"
-
 
 // Rows as the main window lists them: positions from 0, store ids from 101.
 inline QList<EventListRow> rows_of(std::initializer_list<std::pair<const char*, int>> events) {
@@ -40,6 +40,9 @@ inline void add_both_modes() {
 }
 
 struct TimerFixture {
+    // The ticks' clock stands still unless a test moves it: however slowly the
+    // test itself runs, no tick is ever late by its own time.
+    FakeTickClock clock;
     ProgramFolderCopy folders;
     ScriptedPrompter prompter;
     FakeSoundPlayer sound;
@@ -66,7 +69,7 @@ struct TimerFixture {
                                           : EventListRow{position, 999, "GONE", 1};
         auto* timer = new TimerScreenOne(selected, rows, settings, db.get(), &link);
         control = timer->get_timer_one();
-        display = timer->get_screentwo()->timer_two;
+        display = timer->get_screentwo()->timer_two();
         return *timer;
     }
 
@@ -80,6 +83,15 @@ struct TimerFixture {
                 if (ticker->is_pending()) pending = ticker;
             if (!pending) return;
             pending->fire_now();
+        }
+    }
+
+    // Runs the ticks of `n` seconds each at its own second on the tick clock,
+    // which starts at 0 with the run.
+    void seconds_on_time(TimerScreenOne& timer, int n) {
+        for (int second = 1; second <= n; ++second) {
+            clock.set_ms(second * 1000);
+            seconds(timer);
         }
     }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "tavrin_db/tavrin_db.h"
+#include "tavrin_db/tests/store_on_empty_database.h"
 
 namespace {
 
@@ -58,17 +59,8 @@ class Connection {
 // A store with four events of the working list and one of "evening", in a
 // data root of its own. The database file is made beforehand, so no template
 // is needed.
-struct Store {
-    QTemporaryDir data;
-    std::unique_ptr<TavrinDb> db;
-
+struct Store : StoreOnEmptyDatabase {
     Store() {
-        QDir(data.path()).mkpath(TavrinDb::folder_name);
-        QFile file(data.filePath(QString(TavrinDb::folder_name) + "/" + TavrinDb::database_name));
-        file.open(QIODevice::WriteOnly);
-        file.close();
-        qputenv("LOCALAPPDATA", data.path().toUtf8());
-        db = std::make_unique<TavrinDb>();
         for (const char* title : {"A", "B", "C", "D"}) db->add(title, 5);
         db->add("E", 5, "evening");
     }

@@ -176,6 +176,8 @@ private slots:
     void folders_and_database_are_private();
     void leftover_copies_are_removed_data();
     void leftover_copies_are_removed();
+    void long_data_root_data();
+    void long_data_root();
     void writes_wait_for_a_lock_of_another_process_data();
     void writes_wait_for_a_lock_of_another_process();
     void a_lock_held_too_long_is_reported();
@@ -577,6 +579,61 @@ void TestTavrinDb::leftover_copies_are_removed() {
                                 "tavrindb.db.part.a-b_c.", "tavrindb.db.part.abc", "tavrindb.db.part.folder",
                                 "tavrindb.db.part.linked"}));
     QCOMPARE(db.view_settings().size(), 11);
+}
+
+// A data root whose database path is longer than SQLite opens: the start-up
+// names the database and SQLite's reason with the length, never the template,
+// which is fine. SQLite's limit here, found by trying: a database path of 504
+// bytes opens, one of 505 does not (room is kept for "-journal" within its
+// 512 bytes). The staged copy beside the database has a longer name; it no
+// longer matters at 504.
+void TestTavrinDb::long_data_root_data() {
+    QTest::addColumn<int>("root_length");  // bytes of LOCALAPPDATA; 0: a database path of `database_length`
+    QTest::addColumn<int>("database_length");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("database path of 504 bytes") << 0 << 504 << true;
+    QTest::newRow("database path of 505 bytes") << 0 << 505 << false;
+    QTest::newRow("LOCALAPPDATA of 1,281 characters") << 1281 << 0 << false;
+}
+
+void TestTavrinDb::long_data_root() {
+    QFETCH(int, root_length);
+    QFETCH(int, database_length);
+    QFETCH(bool, opens);
+    Fixture fixture;
+    const std::string inside = std::string("/") + TavrinDb::folder_name + "/" + TavrinDb::database_name;
+    const std::size_t length = root_length > 0 ? static_cast<std::size_t>(root_length)
+                                               : static_cast<std::size_t>(database_length) - inside.size();
+    // Folders of at most 200 characters below the temporary data root, which
+    // has no symbolic link in its path, to the length asked for.
+    std::string root = fs::canonical(fixture.data.path().toStdString()).string();
+    QVERIFY(root.size() + 2 < length);
+    while (root.size() < length)
+        root += "/" + std::string(std::min<std::size_t>(200, length - root.size() - 1), 'd');
+    QCOMPARE(root.size(), length);
+    qputenv("LOCALAPPDATA", QByteArray::fromStdString(root));
+    const std::string database = root + inside;
+    if (database_length > 0) QCOMPARE(database.size(), static_cast<std::size_t>(database_length));
+
+    const QString failure = construction_failure();
+    if (opens) {
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        TavrinDb db;
+        db.add("A", 5);
+        QCOMPARE(events(db, "uncategorized"), QString("1 A 5 uncategorized"));
+        return;
+    }
+    const QString expected = "Cannot open the database \"" + QString::fromStdString(database) +
+                             "\": unable to open database file; its path is " +
+                             QString::number(database.size()) +
+                             " bytes long, and SQLite opens no database whose path is longer than 504 bytes";
+    QCOMPARE(failure, expected);
+    // The copy of the template stays, as after any failed open; a
+    // later start says the same and copies nothing.
+    QVERIFY(fs::is_regular_file(database));
+    QCOMPARE(construction_failure(), expected);
+    for (const auto& entry : fs::directory_iterator(fs::path(database).parent_path()))
+        QCOMPARE(QString::fromStdString(entry.path().filename().string()), QString(TavrinDb::database_name));
 }
 
 // Writes meet a write lock that the sqlite3 shell, another process, holds for

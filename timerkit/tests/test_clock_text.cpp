@@ -1,3 +1,4 @@
+// The clock text: minutes and seconds, never wrapped past an hour.
 #include <QTest>
 
 #include "timerkit/clock_text.h"

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <utility>
 
 #include "timerkit/testing/fake_tick_clock.h"
 #include "timerkit/ticker.h"
@@ -15,10 +16,12 @@ struct Chain {
     FakeTickClock& clock;
     qint64 work_ms = 0;
     int ticks = 0;
+    QList<qint64> skipped;  // what each tick was told it skipped
 
     explicit Chain(FakeTickClock& c) : clock(c) {}
     void tick() {
         ++ticks;
+        skipped << ticker.skipped();
         clock.advance_ms(work_ms);
         ticker.arm([this] { tick(); });
     }
@@ -34,8 +37,9 @@ class TickerTest : public QObject {
   private slots:
     void continues_the_phase_against_deadlines_data();
     void continues_the_phase_against_deadlines();
+    void due_ticks_counts_what_the_loop_has_not_reached();
     void an_outside_arm_begins_a_new_phase();
-    void arming_another_ticker_from_a_callback_begins_its_own_phase();
+    void arming_another_ticker_from_a_callback_keeps_the_running_second();
     void arm_replaces_the_pending_callback();
     void cancel_is_harmless_and_safe_inside_the_callback();
     void owner_deleted_later_from_its_callback();
@@ -44,34 +48,41 @@ class TickerTest : public QObject {
 };
 
 // Each row: the clock time at which each tick runs, the work each tick costs,
-// and the interval the following tick is armed with.
+// the interval the following tick is armed with, and the ticks each tick was
+// told it skipped.
 void TickerTest::continues_the_phase_against_deadlines_data() {
     QTest::addColumn<QList<qint64>>("run_at");
     QTest::addColumn<qint64>("work_ms");
     QTest::addColumn<QList<qint64>>("intervals");
+    QTest::addColumn<QList<qint64>>("skipped");
 
     QTest::newRow("on time") << QList<qint64>{1000, 2000, 3000} << qint64(0)
-                             << QList<qint64>{1000, 1000, 1000};
+                             << QList<qint64>{1000, 1000, 1000} << QList<qint64>{0, 0, 0};
     QTest::newRow("first tick 30 ms late")
-        << QList<qint64>{1030, 2000} << qint64(0) << QList<qint64>{970, 1000};
-    QTest::newRow("work of each tick costs 200 ms")
-        << QList<qint64>{1000, 2000, 3005} << qint64(200) << QList<qint64>{800, 800, 795};
-    QTest::newRow("late ticks never push the phase")
-        << QList<qint64>{1400, 2900, 3999} << qint64(0) << QList<qint64>{600, 100, 1};
-    QTest::newRow("exactly one period late keeps the phase")
-        << QList<qint64>{2000} << qint64(0) << QList<qint64>{0};
-    QTest::newRow("more than a period late starts afresh")
-        << QList<qint64>{2001, 3001} << qint64(0) << QList<qint64>{1000, 1000};
-    QTest::newRow("woken after a long suspend: no burst")
-        << QList<qint64>{3'600'000, 3'601'000} << qint64(0) << QList<qint64>{1000, 1000};
+        << QList<qint64>{1030, 2000} << qint64(0) << QList<qint64>{970, 1000} << QList<qint64>{0, 0};
+    QTest::newRow("work of each tick costs 200 ms") << QList<qint64>{1000, 2000, 3005} << qint64(200)
+                                                    << QList<qint64>{800, 800, 795} << QList<qint64>{0, 0, 0};
+    QTest::newRow("late ticks never push the phase") << QList<qint64>{1400, 2900, 3999} << qint64(0)
+                                                     << QList<qint64>{600, 100, 1} << QList<qint64>{0, 0, 0};
+    QTest::newRow("exactly one period late: one skipped, the next on the phase")
+        << QList<qint64>{2000, 3000} << qint64(0) << QList<qint64>{1000, 1000} << QList<qint64>{1, 0};
+    QTest::newRow("a held-up loop: the seconds it held are counted, the phase kept")
+        << QList<qint64>{6400, 7000, 8000} << qint64(0) << QList<qint64>{600, 1000, 1000}
+        << QList<qint64>{5, 0, 0};
+    QTest::newRow("held up twice in a row")
+        << QList<qint64>{2001, 4500} << qint64(0) << QList<qint64>{999, 500} << QList<qint64>{1, 1};
+    QTest::newRow("woken after a long suspend: one tick, all of it counted")
+        << QList<qint64>{3'600'000, 3'601'000} << qint64(0) << QList<qint64>{1000, 1000}
+        << QList<qint64>{3599, 0};
     QTest::newRow("run early by the seam keeps the deadlines")
-        << QList<qint64>{0, 0} << qint64(0) << QList<qint64>{2000, 3000};
+        << QList<qint64>{0, 0} << qint64(0) << QList<qint64>{2000, 3000} << QList<qint64>{0, 0};
 }
 
 void TickerTest::continues_the_phase_against_deadlines() {
     QFETCH(QList<qint64>, run_at);
     QFETCH(qint64, work_ms);
     QFETCH(QList<qint64>, intervals);
+    QFETCH(QList<qint64>, skipped);
 
     FakeTickClock clock(0);
     Chain chain(clock);
@@ -85,6 +96,28 @@ void TickerTest::continues_the_phase_against_deadlines() {
         QVERIFY(chain.ticker.is_pending());
         QCOMPARE(chain.ticker.pending_interval_ms(), intervals[i]);
     }
+    QCOMPARE(chain.skipped, skipped);
+    QCOMPARE(chain.ticker.skipped(), 0);  // outside the callback
+}
+
+// The ticks a move or a close finds due and not yet run: they are the seconds
+// that passed while the loop did not reach the pending tick.
+void TickerTest::due_ticks_counts_what_the_loop_has_not_reached() {
+    FakeTickClock clock(0);
+    Chain chain(clock);
+    QCOMPARE(chain.ticker.due_ticks(), 0);  // nothing pending
+    chain.start();
+    for (const auto& [at, due] :
+         QList<std::pair<qint64, qint64>>{{999, 0}, {1000, 1}, {1999, 1}, {5200, 5}}) {
+        clock.set_ms(at);
+        QCOMPARE(chain.ticker.due_ticks(), due);
+    }
+    chain.ticker.fire_now();  // at 5200: the tick stands for the five due
+    QCOMPARE(chain.skipped, QList<qint64>{4});
+    QCOMPARE(chain.ticker.due_ticks(), 0);
+    chain.ticker.cancel();
+    clock.set_ms(9000);
+    QCOMPARE(chain.ticker.due_ticks(), 0);
 }
 
 void TickerTest::an_outside_arm_begins_a_new_phase() {
@@ -106,19 +139,23 @@ void TickerTest::an_outside_arm_begins_a_new_phase() {
     QCOMPARE(chain.ticker.pending_interval_ms(), 990);  // the new phase goes on: due at 3500
 }
 
-void TickerTest::arming_another_ticker_from_a_callback_begins_its_own_phase() {
-    // The last count tick hands over to the time-up tick.
-    FakeTickClock clock(0);
-    Ticker count;
-    Ticker time_up;
-    count.arm([&] {
-        clock.advance_ms(50);
-        time_up.arm([] {});
-    });
-    clock.set_ms(1030);
-    count.fire_now();
-    QVERIFY(!count.is_pending());
-    QCOMPARE(time_up.pending_interval_ms(), 1000);
+void TickerTest::arming_another_ticker_from_a_callback_keeps_the_running_second() {
+    // The last count tick hands over to the time-up tick, which keeps the
+    // count's second however late the handing tick ran and however long its
+    // work took.
+    for (const auto& [run_at, interval] : QList<std::pair<qint64, qint64>>{{1030, 920}, {3450, 500}}) {
+        FakeTickClock clock(0);
+        Ticker count;
+        Ticker time_up;
+        count.arm([&] {
+            clock.advance_ms(50);
+            time_up.arm([] {});
+        });
+        clock.set_ms(run_at);
+        count.fire_now();
+        QVERIFY(!count.is_pending());
+        QCOMPARE(time_up.pending_interval_ms(), interval);
+    }
 }
 
 void TickerTest::arm_replaces_the_pending_callback() {
