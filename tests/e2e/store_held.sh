@@ -94,7 +94,12 @@ box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box after the timer
 kept='The analysis records of "ALPHA" are not stored yet: database is locked. They are kept and stored as soon as the database allows.'
 box_says "$box" "$kept" >/dev/null || fail "the box on the timer's close does not say: $kept"
 wait_for_no_window "Error" || fail "the box stayed open"
+# Exit, not saving the working list and closing.
 keys_to "$main" alt+f e
+box="$(box_of "$TAVRIN_PID" Save 60)" || fail "Exit asked no \"Save\" question"
+keys_to "$box" n
+box="$(box_of "$TAVRIN_PID" Close 60)" || fail "Exit asked no \"Close\" question"
+keys_to "$box" y
 box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box when the program closed with a record unstored"
 lost='The analysis records of "ALPHA" could not be stored: database is locked. They are lost when the program closes.'
 box_says "$box" "$lost" >/dev/null || fail "the box on the program's close does not say: $lost"
