@@ -21,4 +21,9 @@ QByteArray session_bus_address();
 // address without a unix socket, which cannot be asked this way.
 bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd);
 
+// Shuts down every socket of this process that is connected to the first unix
+// socket of `address`: whatever waits on one of them (a connecting that the
+// bus left hanging) sees the bus hang up at once.
+void hang_up_on(const QByteArray& address);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The probe of a bus over its unix socket, with the bus protocol's first
 // steps written out by hand.
+#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -209,6 +210,32 @@ bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd) {
     }();
     ::close(fd);
     return answered;
+}
+
+void hang_up_on(const QByteArray& address) {
+    socklen_t length = 0;
+    const std::optional<sockaddr_un> bus = unix_socket(address, &length);
+    if (!bus) return;
+    DIR* const fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    while (const dirent* entry = ::readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (!number || fd == ::dirfd(fds)) continue;
+        sockaddr_un peer{};
+        socklen_t peer_length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) continue;
+        // The bus's own name as the system gives it back: the same bytes, the
+        // path's closing NUL aside.
+        const auto name = [](const sockaddr_un& where, socklen_t size) {
+            QByteArray bytes(where.sun_path, qsizetype(size) - qsizetype(offsetof(sockaddr_un, sun_path)));
+            while (bytes.endsWith('\0') && !bytes.startsWith('\0')) bytes.chop(1);
+            return bytes;
+        };
+        if (peer.sun_family == AF_UNIX && name(peer, peer_length) == name(*bus, length))
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(fds);
 }
 
 }  // namespace platform

@@ -7,4 +7,6 @@ QByteArray session_bus_address() { return {}; }
 
 bool bus_answers(const QByteArray&, int, int) { return false; }
 
+void hang_up_on(const QByteArray&) {}
+
 }  // namespace platform

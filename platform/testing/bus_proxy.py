@@ -2,8 +2,8 @@
 # misbehaving on purpose, for tests of a bus that answers part of the way.
 #   bus_proxy.py SOCKET UPSTREAM LOG stall-after-auth
 #       every connection: authentication passes, nothing after the client's BEGIN
-#   bus_proxy.py SOCKET UPSTREAM LOG late-after-first SECONDS
-#       the first connection passes at once; each later one only after SECONDS
+#   bus_proxy.py SOCKET UPSTREAM LOG late-after COUNT SECONDS
+#       the first COUNT connections pass at once; each later one only after SECONDS
 # UPSTREAM is the daemon's address (unix:path=... or unix:abstract=...); each
 # accepted connection adds a line to LOG.
 import socket
@@ -49,9 +49,9 @@ def pump(source, sink, until=None):
             pass
 
 
-def serve(client, target, mode, delay, first):
-    if mode == "late-after-first" and not first:
-        time.sleep(delay)
+def serve(client, target, mode, late):
+    if late:
+        time.sleep(float(sys.argv[6]))
     bus = socket.socket(socket.AF_UNIX)
     bus.connect(target)
     held.append(bus)
@@ -62,16 +62,17 @@ def serve(client, target, mode, delay, first):
 
 held = []
 listening, address, log, mode = sys.argv[1:5]
-delay = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+on_time = int(sys.argv[5]) if mode == "late-after" else 0
 target = upstream_socket(address)
 server = socket.socket(socket.AF_UNIX)
 server.bind(listening)
 server.listen(64)
-first = True
+accepted = 0
 while True:
     client, _ = server.accept()
     held.append(client)
     with open(log, "a") as out:
         out.write("accepted\n")
-    threading.Thread(target=serve, args=(client, target, mode, delay, first), daemon=True).start()
-    first = False
+    accepted += 1
+    late = mode == "late-after" and accepted > on_time
+    threading.Thread(target=serve, args=(client, target, mode, late), daemon=True).start()
