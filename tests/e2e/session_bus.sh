@@ -35,7 +35,10 @@ while True:
 # so that it can be ended).
 stopped_bus() {
     local address=""
-    dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
+    # In a session of its own: when a group loses its last process whose parent
+    # is outside it (a run whose starting shell has ended), the system
+    # continues every stopped process of the group, the whole run's here.
+    setsid dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
     local pid=$!
     E2E_PIDS+=("$pid")
     undo_at_exit kill -CONT "$pid"
