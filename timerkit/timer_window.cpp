@@ -7,8 +7,10 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPointer>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/key_repeat.h"
 
@@ -16,8 +18,11 @@ namespace timerkit {
 
 TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) {
     setFocusPolicy(Qt::StrongFocus);
-    // A held key then comes as presses alone until its one release.
-    platform::make_key_repeat_detectable();
+    // A held key then comes as presses alone until its one release. Where the
+    // window system refuses, held keys may act as repeated presses: said once.
+    static bool refusal_told = false;
+    if (!platform::make_key_repeat_detectable() && !std::exchange(refusal_told, true))
+        std::fputs("Tavrin: the window system refused detectable key repeat; held keys may repeat\n", stderr);
 }
 
 int TimerWindow::bind(int key, std::function<void()> handler, bool repeats) {

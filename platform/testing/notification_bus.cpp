@@ -5,6 +5,8 @@
 #include <QPair>
 #include <algorithm>
 
+#include "platform/testing/bus_daemon.h"
+
 namespace {
 
 const char* const service_connection = "notification_service";
@@ -40,17 +42,8 @@ std::optional<QString> shown_from_markup(const QString& body) {
 }
 
 bool PrivateNotificationBus::start(QString* error) {
-    if (!daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"}, error))
-        return false;
-    QProcess& daemon = daemon_.process();
-    while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-    }
-    const QByteArray address = daemon.readLine().trimmed();
-    if (address.isEmpty()) {
-        *error = "the session bus daemon gave no address: " +
-                 QString::fromLocal8Bit(daemon.readAllStandardError());
-        return false;
-    }
+    const QByteArray address = start_bus_daemon(daemon_, error);
+    if (address.isEmpty()) return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     address_ = QString::fromUtf8(address);
     return true;
