@@ -1,3 +1,5 @@
+// A timer's control window: its key bindings, its close box, the program icon
+// and the handler boundary of the timers.
 #include "timerkit/timer_window.h"
 
 #include <QCloseEvent>
@@ -98,8 +100,9 @@ QIcon program_icon() {
         const bool readable = !reader.read().isNull();
         QIcon icon(file);
         if (!readable || icon.isNull())
-            throw std::runtime_error("The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
-                                     reader.errorString().toStdString());
+            throw std::runtime_error(
+                "The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
+                reader.errorString().toStdString());
         loaded->icon = icon;
         loaded->path = path;
     }

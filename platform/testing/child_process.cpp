@@ -1,3 +1,5 @@
+// Outside programs for real-component tests: bounded commands and daemons that
+// never outlive the test.
 #include "platform/testing/child_process.h"
 
 #ifdef Q_OS_LINUX

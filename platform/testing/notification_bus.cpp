@@ -1,3 +1,4 @@
+// A test's own session bus with a notification service that records each call.
 #include "platform/testing/notification_bus.h"
 
 #include <QDBusConnection>
