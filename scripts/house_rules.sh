@@ -4,7 +4,8 @@
 
 # What each folder may include besides itself: the folders below it in the
 # link lines (README.md, CONTRIBUTING.md), near and far. bench/ and tests/
-# stand above every library folder.
+# stand above every library folder; data/ stands apart, and its tests hold
+# the template database to the settings table of timerkit/.
 declare -A TAVRIN_MAY_INCLUDE=(
     [tavrin]="frontdesk tavrin_db stageclock quickclock timerkit platform"
     [frontdesk]="tavrin_db stageclock quickclock timerkit platform"
@@ -13,7 +14,7 @@ declare -A TAVRIN_MAY_INCLUDE=(
     [timerkit]="platform"
     [tavrin_db]="platform"
     [platform]=""
-    [data]=""
+    [data]="timerkit"
     [bench]="frontdesk tavrin_db stageclock quickclock timerkit platform"
     [tests]="frontdesk tavrin_db stageclock quickclock timerkit platform"
 )
