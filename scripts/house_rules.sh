@@ -29,7 +29,8 @@ house_rules_sources() {
     fi
 }
 
-# Prints one line for each include of a folder that `file` may not use.
+# Prints one line for each include of a folder that `file`'s folder may not
+# use: one above it, or beside it.
 includes_above() {
     local file="$1" own="${1%%/*}" line included allowed
     allowed=" $own ${TAVRIN_MAY_INCLUDE[$own]-} "
@@ -39,7 +40,7 @@ includes_above() {
         [ -n "${TAVRIN_MAY_INCLUDE[$included]+known}" ] || continue
         case "$allowed" in
             *" $included "*) ;;
-            *) echo "$file includes $included/, a folder above its own: ${line#*#include }" ;;
+            *) echo "$file includes $included/, which $own/ may not use (it uses ${TAVRIN_MAY_INCLUDE[$own]:-no other folder}): ${line#*#include }" ;;
         esac
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$TAVRIN_ROOT/$file" || true)
 }
