@@ -18,16 +18,19 @@
 // paplay: a paplay process started at each call. effects: one QSoundEffect
 // per file, loaded once, play() per start. reload: one QSoundEffect whose
 // source is set again at every start. Each player runs in a process of its own.
+#include <signal.h>
+#include <spawn.h>
+
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSoundEffect>
 #include <QStandardPaths>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -38,8 +41,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <signal.h>
-#include <spawn.h>
 #include <vector>
 
 #include "frontdesk/tests/main_window_fixture.h"
@@ -195,13 +196,15 @@ bool measure(const QString& name, int starts) {
     for (size_t i = 0; i < calls.size(); ++i) {
         // The file's beginning, looked for from just before the call to half a second after it.
         const std::vector<int16_t> clip = clip_of(files[i]);
-        const int64_t from = std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 100);
-        const int64_t to = std::min<int64_t>(int64_t(left.size()),
-                                             from + sound_monitor::rate / 2 + int64_t(clip.size()));
+        const int64_t from =
+            std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 100);
+        const int64_t to =
+            std::min<int64_t>(int64_t(left.size()), from + sound_monitor::rate / 2 + int64_t(clip.size()));
         const std::vector<sound_monitor::Start> found =
-            from < to ? sound_monitor::find_starts(std::vector<int16_t>(left.begin() + from, left.begin() + to),
-                                                   clip, 0.9, sound_monitor::rate / 4)
-                      : std::vector<sound_monitor::Start>();
+            from < to
+                ? sound_monitor::find_starts(std::vector<int16_t>(left.begin() + from, left.begin() + to),
+                                             clip, 0.9, sound_monitor::rate / 4)
+                : std::vector<sound_monitor::Start>();
         if (found.empty()) {
             ++lost;
             continue;
@@ -217,11 +220,12 @@ bool measure(const QString& name, int starts) {
     const auto at = [](const std::vector<double>& sorted, double quantile) {
         return sorted.empty() ? 0.0 : sorted[size_t(quantile * double(sorted.size() - 1))];
     };
-    std::printf("%-8s starts %3d  heard %3zu  lost %3d   rendered: median %6.1f  p90 %6.1f  worst %6.1f ms"
-                "   delivered: median %6.1f  worst %6.1f ms   call: median %.2f  worst %.2f ms\n",
-                qPrintable(name), int(calls.size()), delays.size(), lost, at(delays, 0.5), at(delays, 0.9),
-                at(delays, 1), at(delivered, 0.5), at(delivered, 1), double(call_cost[call_cost.size() / 2]) / 1e6,
-                double(call_cost.back()) / 1e6);
+    std::printf(
+        "%-8s starts %3d  heard %3zu  lost %3d   rendered: median %6.1f  p90 %6.1f  worst %6.1f ms"
+        "   delivered: median %6.1f  worst %6.1f ms   call: median %.2f  worst %.2f ms\n",
+        qPrintable(name), int(calls.size()), delays.size(), lost, at(delays, 0.5), at(delays, 0.9),
+        at(delays, 1), at(delivered, 0.5), at(delivered, 1), double(call_cost[call_cost.size() / 2]) / 1e6,
+        double(call_cost.back()) / 1e6);
     std::fflush(stdout);
     return true;
 }
@@ -230,14 +234,17 @@ bool measure(const QString& name, int starts) {
 
 int main(int argc, char** argv) {
     // The preview needs widgets; they stay offscreen.
-    const bool preview = argc == 4 && std::strcmp(argv[1], "--measure") == 0 && std::strcmp(argv[2], "preview") == 0;
+    const bool preview =
+        argc == 4 && std::strcmp(argv[1], "--measure") == 0 && std::strcmp(argv[2], "preview") == 0;
     if (preview) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
         preview ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     QStringList arguments = app.arguments().mid(1);
-    if (const QByteArray spacing = qgetenv("SOUND_LATENCY_SPACING_MS"); spacing.toInt() > 0) spacing_ms = spacing.toInt();
-    if (arguments.size() == 3 && arguments[0] == "--measure") return measure(arguments[1], arguments[2].toInt()) ? 0 : 1;
+    if (const QByteArray spacing = qgetenv("SOUND_LATENCY_SPACING_MS"); spacing.toInt() > 0)
+        spacing_ms = spacing.toInt();
+    if (arguments.size() == 3 && arguments[0] == "--measure")
+        return measure(arguments[1], arguments[2].toInt()) ? 0 : 1;
 
     int starts = 50;
     if (!arguments.isEmpty() && arguments[0].toInt() > 0) starts = arguments.takeFirst().toInt();
@@ -274,8 +281,9 @@ int main(int argc, char** argv) {
     }
 
     QDir::setCurrent(ProgramFolderCopy::built_program_dir());
-    std::printf("%d starts of %s (preview: of the sound chosen), one every %d ms; %d processors; load average %s\n", starts, sound, spacing_ms,
-                QThread::idealThreadCount(), load_average().c_str());
+    std::printf(
+        "%d starts of %s (preview: of the sound chosen), one every %d ms; %d processors; load average %s\n",
+        starts, sound, spacing_ms, QThread::idealThreadCount(), load_average().c_str());
     std::fflush(stdout);
     for (const QString& name : arguments) {
         QProcess child;

@@ -44,9 +44,10 @@ void compare(const char* what, int rebuilds, const std::function<void()>& ours,
         bare_ms.append(time_ms(bare));
     }
     const Figures o = figures(ours_ms), b = figures(bare_ms);
-    std::printf("  %-40s median %8.2f ms  fastest %8.2f  slowest %8.2f\n", what, o.median, o.fastest, o.slowest);
-    std::printf("  %-40s median %8.2f ms  fastest %8.2f  slowest %8.2f   ratio %.2f\n", "  bare QTreeWidget, same rows",
-                b.median, b.fastest, b.slowest, o.median / b.median);
+    std::printf("  %-40s median %8.2f ms  fastest %8.2f  slowest %8.2f\n", what, o.median, o.fastest,
+                o.slowest);
+    std::printf("  %-40s median %8.2f ms  fastest %8.2f  slowest %8.2f   ratio %.2f\n",
+                "  bare QTreeWidget, same rows", b.median, b.fastest, b.slowest, o.median / b.median);
     std::fflush(stdout);
 }
 
@@ -57,8 +58,8 @@ void fill_bare(QTreeWidget& list, const QList<EventRow>& records) {
     items.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const EventRow& record = records.at(i);
-        items.append(new QTreeWidgetItem(QStringList{QString::number(i), QString::number(record.id), record.title,
-                                                     QString::number(record.time)}));
+        items.append(new QTreeWidgetItem(QStringList{QString::number(i), QString::number(record.id),
+                                                     record.title, QString::number(record.time)}));
     }
     list.addTopLevelItems(items);
 }
@@ -90,17 +91,19 @@ void bench(int events, int rebuilds) {
     QCoreApplication::processEvents();
 
     std::printf("%d events, %d rebuilds each\n", events, rebuilds);
-    compare("view_events (store read included)", rebuilds, [&] { window.view_events(); },
-            [&] { fill_bare(bare, fixture.db->view("uncategorized")); });
-    compare("view_events and the next paint", rebuilds,
-            [&] {
-                window.view_events();
-                list->viewport()->repaint();
-            },
-            [&] {
-                fill_bare(bare, fixture.db->view("uncategorized"));
-                bare.viewport()->repaint();
-            });
+    compare(
+        "view_events (store read included)", rebuilds, [&] { window.view_events(); },
+        [&] { fill_bare(bare, fixture.db->view("uncategorized")); });
+    compare(
+        "view_events and the next paint", rebuilds,
+        [&] {
+            window.view_events();
+            list->viewport()->repaint();
+        },
+        [&] {
+            fill_bare(bare, fixture.db->view("uncategorized"));
+            bare.viewport()->repaint();
+        });
     QList<double> read_ms;
     for (int run = 0; run < rebuilds; ++run)
         read_ms.append(time_ms([&] { (void)fixture.db->view("uncategorized"); }));

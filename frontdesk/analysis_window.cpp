@@ -1,3 +1,5 @@
+// The Analysis window: its date list, the records of the chosen date with their
+// totals, and deleting a date's records.
 #include "frontdesk/analysis_window.h"
 
 #include <QBrush>

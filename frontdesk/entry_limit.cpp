@@ -1,3 +1,4 @@
+// The length limit and refused edits of a text entry.
 #include "frontdesk/entry_limit.h"
 
 #include <QLineEdit>

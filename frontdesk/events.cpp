@@ -123,7 +123,8 @@ void TavrinWindow::add_event() {
     guarded([this] {
         const QString title = title_entry_->text();
         if (title.isEmpty() || time_entry_->text().isEmpty()) {
-            Prompter::instance().information(window1_, "Fill Entries", "Please enter an event title and time");
+            Prompter::instance().information(window1_, "Fill Entries",
+                                             "Please enter an event title and time");
             title_entry_->setFocus();
             return;
         }

@@ -1,3 +1,4 @@
+// A list whose current row is only ever one the operator chose.
 #include "frontdesk/focus_row_list.h"
 
 #include <QFocusEvent>

@@ -16,8 +16,9 @@ inline constexpr const char* MUTEX_NAME = "NORVATH DEVELOPMENT TAVRIN APP";
 
 // The start-up sequence: marks the data files, refuses a second instance,
 // creates the store, the root window and the main window (handing the store to
-// it) and runs the event loop; the three live in this sequence alone. Returns the process's exit status: 0 after a normal end or a refused
-// second start, non-zero when the start-up failed.
+// it) and runs the event loop; the three live in this sequence alone. Returns
+// the process's exit status: 0 after a normal end or a refused second start,
+// non-zero when the start-up failed.
 int startup(int& argc, char** argv);
 
 }  // namespace frontdesk

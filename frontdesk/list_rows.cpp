@@ -1,3 +1,4 @@
+// The height in rows and the even-row shading that the program's lists share.
 #include "frontdesk/list_rows.h"
 
 #include <QBrush>

@@ -1,3 +1,5 @@
+// The Open window: the saved schedules, opening one in the main window and
+// deleting one.
 #include "frontdesk/open_window.h"
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The program's root window, whose close box runs the main window's handler.
 #include "frontdesk/root_window.h"
 
 #include <QCloseEvent>

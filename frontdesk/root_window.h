@@ -6,10 +6,10 @@
 #include <functional>
 
 class RootWindow : public QMainWindow {
-public:
+  public:
     RootWindow() = default;
     std::function<void()> close_handler;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 };

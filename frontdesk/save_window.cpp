@@ -1,3 +1,4 @@
+// The Save Schedule window: the name entry and saving the listed events under it.
 #include "frontdesk/save_window.h"
 
 #include <QDialog>

@@ -7,14 +7,23 @@
 namespace platform {
 
 // The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the bus socket of
-// the runtime folder when there is one; empty when there is no bus.
+// the runtime folder when there is one; empty when there is no bus (always on
+// Windows, which has no session bus).
 QByteArray session_bus_address();
 
-// Opens the first unix socket of `address` (a D-Bus address list) and starts
-// to authenticate: true once the bus answers anything within `timeout_ms`,
-// false when it cannot be reached, hangs up or stays silent, or when
-// `abort_fd` becomes readable first. An address without a unix socket cannot
-// be asked this way and counts as answering.
+// Opens the first unix socket of `address` (a D-Bus address list) and goes
+// through what every client's connecting asks of the bus: authentication,
+// Hello and one method call of the bus itself (GetNameOwner). True once both
+// calls have their replies within `timeout_ms`; false when the bus cannot be
+// reached, hangs up, stays silent or stops answering on the way, or when
+// `abort_fd` becomes readable first. A bus that refuses the authentication
+// answers too (a client's connecting then ends at once), and so does an
+// address without a unix socket, which cannot be asked this way.
 bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd);
+
+// Shuts down every socket of this process that is connected to the first unix
+// socket of `address`: whatever waits on one of them (a connecting that the
+// bus left hanging) sees the bus hang up at once.
+void hang_up_on(const QByteArray& address);
 
 }  // namespace platform

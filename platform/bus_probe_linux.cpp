@@ -1,3 +1,11 @@
+// The probe of a bus over its unix socket, with the bus protocol's first
+// steps written out by hand.
+#include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +16,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "platform/bus_probe.h"
 
@@ -35,7 +38,8 @@ std::optional<sockaddr_un> unix_socket(const QByteArray& address, socklen_t* len
             const qsizetype offset = key == "abstract" ? 1 : 0;  // abstract names start with a NUL
             if (value.size() + offset >= qsizetype(sizeof(where.sun_path))) continue;
             std::memcpy(where.sun_path + offset, value.constData(), size_t(value.size()));
-            *length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset + value.size()) + (offset ? 0 : 1));
+            *length =
+                socklen_t(offsetof(sockaddr_un, sun_path) + size_t(offset + value.size()) + (offset ? 0 : 1));
             return where;
         }
     }
@@ -55,6 +59,114 @@ bool wait_for(int fd, short events, const QDeadlineTimer& deadline, int abort_fd
     }
 }
 
+bool send_all(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline, int abort_fd) {
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        if (!wait_for(fd, POLLOUT, deadline, abort_fd)) return false;
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        sent += n;
+    }
+    return true;
+}
+
+// Adds what the bus sends next to `in`; false on time-out, hang-up or abort.
+bool receive_more(int fd, QByteArray* in, const QDeadlineTimer& deadline, int abort_fd) {
+    for (;;) {
+        if (!wait_for(fd, POLLIN, deadline, abort_fd)) return false;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;
+        in->append(chunk, n);
+        return true;
+    }
+}
+
+// A method call to the bus itself, in the wire format (little-endian): the
+// fixed header, the header fields (path, interface, member, destination and,
+// with an argument, the body's signature), then the body, one string or none.
+class BusCall {
+  public:
+    BusCall(quint32 serial, const QByteArray& member, const QByteArray& argument) {
+        QByteArray body;
+        if (!argument.isEmpty()) put_string(&body, argument);
+        bytes_ = QByteArray("l\x01\x00\x01", 4);  // little-endian, method call, no flags, version 1
+        put_u32(&bytes_, quint32(body.size()));
+        put_u32(&bytes_, serial);
+        put_u32(&bytes_, 0);  // the fields' length, set below
+        field(1, 'o', "/org/freedesktop/DBus");
+        field(2, 's', "org.freedesktop.DBus");
+        field(3, 's', member);
+        field(6, 's', "org.freedesktop.DBus");
+        if (!body.isEmpty()) field(8, 'g', "s");
+        const quint32 fields = quint32(bytes_.size() - 16);
+        for (int i = 0; i < 4; ++i) bytes_[12 + i] = char((fields >> (8 * i)) & 0xff);
+        align(&bytes_, 8);
+        bytes_ += body;
+    }
+    const QByteArray& bytes() const { return bytes_; }
+
+  private:
+    static void align(QByteArray* out, int to) {
+        while (out->size() % to) out->append('\0');
+    }
+    static void put_u32(QByteArray* out, quint32 value) {
+        align(out, 4);
+        for (int i = 0; i < 4; ++i) out->append(char((value >> (8 * i)) & 0xff));
+    }
+    static void put_string(QByteArray* out, const QByteArray& text) {
+        put_u32(out, quint32(text.size()));
+        *out += text;
+        out->append('\0');
+    }
+    static void put_signature(QByteArray* out, const QByteArray& text) {
+        out->append(char(text.size()));
+        *out += text;
+        out->append('\0');
+    }
+    void field(char code, char type, const QByteArray& value) {
+        align(&bytes_, 8);
+        bytes_.append(code);
+        put_signature(&bytes_, QByteArray(1, type));
+        if (type == 'g')
+            put_signature(&bytes_, value);
+        else
+            put_string(&bytes_, value);
+    }
+
+    QByteArray bytes_;
+};
+
+quint32 read_u32(const QByteArray& in, qsizetype at, bool big_endian) {
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const quint32 byte = quint8(in[at + i]);
+        value |= big_endian ? byte << (8 * (3 - i)) : byte << (8 * i);
+    }
+    return value;
+}
+
+// Takes the whole messages off the front of `in` and counts the replies among
+// them (method returns and errors; the bus's signals do not count). False when
+// what came is no message at all.
+bool count_replies(QByteArray* in, int* replies) {
+    const quint32 largest = 1u << 27;  // the protocol's limit on a message
+    while (in->size() >= 16) {
+        const char order = in->at(0);
+        if ((order != 'l' && order != 'B') || in->at(3) != 1) return false;
+        const quint32 body = read_u32(*in, 4, order == 'B');
+        const quint32 fields = read_u32(*in, 12, order == 'B');
+        if (body > largest || fields > largest) return false;
+        const qsizetype whole = ((16 + qsizetype(fields) + 7) & ~qsizetype(7)) + qsizetype(body);
+        if (in->size() < whole) return true;
+        const int type = in->at(1);
+        if (type == 2 || type == 3) ++*replies;
+        in->remove(0, whole);
+    }
+    return true;
+}
+
 }  // namespace
 
 QByteArray session_bus_address() {
@@ -72,22 +184,58 @@ bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     const QDeadlineTimer deadline(timeout_ms);
-    bool answered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*where), length) == 0 ||
-        (errno == EAGAIN || errno == EINPROGRESS)) {
-        // The first words of the authentication: a NUL, then EXTERNAL with our
-        // uid. A live bus replies at once (OK or REJECTED); either is an answer.
-        QByteArray uid = QByteArray::number(::getuid()).toHex();
-        const QByteArray hello = QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n";
-        if (wait_for(fd, POLLOUT, deadline, abort_fd) &&
-            ::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL) == ssize_t(hello.size()) &&
-            wait_for(fd, POLLIN, deadline, abort_fd)) {
-            char reply[64];
-            answered = ::recv(fd, reply, sizeof reply, 0) > 0;
+    const auto answered = [&] {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*where), length) != 0 && errno != EAGAIN &&
+            errno != EINPROGRESS)
+            return false;
+        // A NUL, then EXTERNAL with our uid; a live bus replies at once.
+        const QByteArray uid = QByteArray::number(::getuid()).toHex();
+        if (!send_all(fd, QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline, abort_fd))
+            return false;
+        QByteArray in;
+        while (!in.contains("\r\n"))
+            if (in.size() > 4096 || !receive_more(fd, &in, deadline, abort_fd)) return false;
+        if (!in.startsWith("OK ")) return true;  // refused: the client's connecting ends at once
+        in.remove(0, in.indexOf("\r\n") + 2);
+        // Then what a client's connecting waits for: Hello and a call to the bus.
+        const QByteArray calls = "BEGIN\r\n" + BusCall(1, "Hello", {}).bytes() +
+                                 BusCall(2, "GetNameOwner", "org.freedesktop.DBus").bytes();
+        if (!send_all(fd, calls, deadline, abort_fd)) return false;
+        int replies = 0;
+        for (;;) {
+            if (!count_replies(&in, &replies)) return false;
+            if (replies >= 2) return true;
+            if (!receive_more(fd, &in, deadline, abort_fd)) return false;
         }
-    }
+    }();
     ::close(fd);
     return answered;
+}
+
+void hang_up_on(const QByteArray& address) {
+    socklen_t length = 0;
+    const std::optional<sockaddr_un> bus = unix_socket(address, &length);
+    if (!bus) return;
+    DIR* const fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    while (const dirent* entry = ::readdir(fds)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (!number || fd == ::dirfd(fds)) continue;
+        sockaddr_un peer{};
+        socklen_t peer_length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) continue;
+        // The bus's own name as the system gives it back: the same bytes, the
+        // path's closing NUL aside.
+        const auto name = [](const sockaddr_un& where, socklen_t size) {
+            QByteArray bytes(where.sun_path, qsizetype(size) - qsizetype(offsetof(sockaddr_un, sun_path)));
+            while (bytes.endsWith('\0') && !bytes.startsWith('\0')) bytes.chop(1);
+            return bytes;
+        };
+        if (peer.sun_family == AF_UNIX && name(peer, peer_length) == name(*bus, length))
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(fds);
 }
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+// The colour chooser: the toolkit's colour dialog, replaceable in tests.
 #include "platform/colour_chooser.h"
 
 #include <QColor>

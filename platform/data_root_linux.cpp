@@ -1,3 +1,5 @@
+// The per-user data root on Linux: LOCALAPPDATA when absolute, else
+// XDG_DATA_HOME, else ~/.local/share; folders made for their owner alone.
 #include <sys/stat.h>
 
 #include <cerrno>

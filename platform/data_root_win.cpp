@@ -1,3 +1,4 @@
+// The per-user data root on Windows: LOCALAPPDATA.
 #include <system_error>
 
 #include "platform/data_root.h"

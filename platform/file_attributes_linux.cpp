@@ -1,3 +1,4 @@
+// File attributes on Linux: there is no hidden attribute, so nothing is set.
 #include "platform/file_attributes.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// File attributes on Windows: through the system's file attribute call.
 #include "platform/file_attributes.h"
 #include "platform/win/win32_calls.h"
 

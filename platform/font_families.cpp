@@ -1,3 +1,5 @@
+// The installed font families, from the toolkit's font database, replaceable
+// in tests.
 #include "platform/font_families.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// The program-wide source of the foreground window's title, replaceable in tests.
 #include "platform/foreground_title.h"
 
 namespace {

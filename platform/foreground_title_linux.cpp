@@ -1,3 +1,5 @@
+// The foreground title on Linux: the title of the program's active window,
+// empty when another program is in front.
 #include <QApplication>
 #include <QWidget>
 

@@ -1,3 +1,4 @@
+// The foreground title on Windows: the title of the system's foreground window.
 #include "platform/foreground_title.h"
 #include "platform/win/win32_calls.h"
 

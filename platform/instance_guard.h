@@ -11,10 +11,10 @@ namespace platform {
 constexpr unsigned long error_already_exists = 183;
 
 struct NamedMutex {
-    void* handle = nullptr;         // kept, never closed: it goes with the process
-    unsigned long last_error = 0;   // read right after creation
-    std::string where;              // the marker's file or name, when known
-    std::string failure;            // why it could not be made or taken, when known
+    void* handle = nullptr;        // kept, never closed: it goes with the process
+    unsigned long last_error = 0;  // read right after creation
+    std::string where;             // the marker's file or name, when known
+    std::string failure;           // why it could not be made or taken, when known
 };
 
 // Creates the named marker, not initially owned, and reads the last error at

@@ -1,3 +1,5 @@
+// The single-instance guard on Linux: a lock on a file beside the database,
+// held for the process's life.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

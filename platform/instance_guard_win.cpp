@@ -1,3 +1,5 @@
+// The single-instance guard on Windows: a named mutex and the error code that
+// says it exists already.
 #include "platform/instance_guard.h"
 #include "platform/win/win32_calls.h"
 

@@ -2,9 +2,10 @@
 // toolkit tells them from new presses only when the pair is already queued;
 // late and bunched events slip through as new presses. The keyboard extension
 // can leave the releases out for this client instead.
-#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
+
+#include <QGuiApplication>
 
 #include "platform/key_repeat.h"
 

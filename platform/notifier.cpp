@@ -1,3 +1,4 @@
+// The program-wide notifier: the desktop's, unless a test installed another.
 #include "platform/notifier.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Desktop notifications on Windows.
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPointer>

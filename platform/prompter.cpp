@@ -1,3 +1,4 @@
+// The program-wide prompter: modal message boxes, unless a test installed a script.
 #include "platform/prompter.h"
 
 #include <QMessageBox>
@@ -5,7 +6,7 @@
 namespace {
 
 class MessageBoxPrompter : public Prompter {
-public:
+  public:
     void information(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);

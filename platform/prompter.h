@@ -7,7 +7,7 @@
 class QWidget;
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     // An information box with one OK button; returns once it is closed.
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -1,14 +1,39 @@
 // The toolkit's own users of the session bus (the accessibility bridge, the
-// global menu bar, desktop portals) connect from the GUI thread and, on a bus
-// that accepts and never answers, wait for ever: they are kept off it.
+// exported menu bar, desktop portals) connect from the GUI thread and, on a bus
+// that accepts and never answers, wait for ever. A bus that answers a short
+// probe is left to them; only a silent one is kept away.
 #pragma once
+
+#include <QByteArray>
 
 namespace platform {
 
-// Makes the toolkit's default session-bus connection an unconnected one for
-// the life of the process, so that whatever the toolkit asks of the session
-// bus fails at once. The notifications keep a connection of their own. Call
-// right after the QApplication is made, before any window is shown.
-void keep_toolkit_off_session_bus();
+// How long the start-up asks the session bus before it counts as silent.
+inline constexpr int toolkit_bus_probe_ms = 1500;
+
+// The one decision, made before the QApplication exists (the toolkit may reach
+// the bus while it is made): the session bus is probed, for at most
+// toolkit_bus_probe_ms, and when it does not answer the toolkit's default
+// session connection is pointed at nothing.
+class ToolkitSessionBus {
+  public:
+    ToolkitSessionBus();
+    ToolkitSessionBus(const ToolkitSessionBus&) = delete;
+    ToolkitSessionBus& operator=(const ToolkitSessionBus&) = delete;
+
+    // Right after the QApplication is made, before any window is shown: on a
+    // silent bus the toolkit's default session connection becomes an
+    // unconnected one for the life of the process, and the bus's address is
+    // given back to child processes and the notifications, which keep a
+    // connection of their own.
+    void settle();
+    // True when the session bus did not answer and the toolkit is kept off it.
+    bool kept_off() const { return kept_off_; }
+
+  private:
+    bool kept_off_ = false;
+    bool was_set_ = false;
+    QByteArray address_;
+};
 
 }  // namespace platform

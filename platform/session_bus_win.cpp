@@ -1,8 +1,10 @@
+// Windows has no session bus: nothing to probe, nothing to keep away.
 #include "platform/session_bus.h"
 
 namespace platform {
 
-// Windows has no session bus.
-void keep_toolkit_off_session_bus() {}
+ToolkitSessionBus::ToolkitSessionBus() = default;
+
+void ToolkitSessionBus::settle() {}
 
 }  // namespace platform

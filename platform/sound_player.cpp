@@ -1,3 +1,4 @@
+// The program-wide sound player and the program's table of sound files.
 #include "platform/sound_player.h"
 
 #include <array>

@@ -85,7 +85,8 @@ Clip decode_wav(const QString& path) {
         for (qsizetype channel = 0; channel < stream_channels; ++channel) {
             const qsizetype offset = channel * second;
             const float v = value(frame, offset) + (value(next, offset) - value(frame, offset)) * weight;
-            pcm[i * stream_channels + channel] = static_cast<qint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
+            pcm[i * stream_channels + channel] =
+                static_cast<qint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
         }
     }
     return std::make_shared<const QByteArray>(std::move(out));
@@ -233,7 +234,8 @@ class StreamPlayer : public SoundPlayer {
 
     void wake_output() {
         if (!thread_) start_output();
-        QMetaObject::invokeMethod(output_, [output = output_] { output->wake(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            output_, [output = output_] { output->wake(); }, Qt::QueuedConnection);
     }
 
     void start_output();

@@ -1,3 +1,4 @@
+// Sound playback on Windows: the system's asynchronous play of a file.
 #include "platform/sound_player.h"
 #include "platform/win/win32_calls.h"
 

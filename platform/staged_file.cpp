@@ -1,3 +1,5 @@
+// The staged file's steps that every system shares: its name beside the
+// target, and removing what an ended copy left behind.
 #include "platform/staged_file.h"
 
 namespace platform {

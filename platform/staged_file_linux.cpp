@@ -1,6 +1,8 @@
+// The staged file on Linux: a private temporary file, flushed, then renamed
+// into place, and the folder flushed after.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>

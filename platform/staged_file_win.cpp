@@ -1,3 +1,4 @@
+// The staged file on Windows: a temporary file, flushed, then moved into place.
 #include <algorithm>
 #include <iterator>
 #include <limits>

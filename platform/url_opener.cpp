@@ -1,3 +1,4 @@
+// Opening an address with the desktop's browser, replaceable in tests.
 #include "platform/url_opener.h"
 
 #include <QDesktopServices>

@@ -6,12 +6,13 @@ TAVRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Debian packages needed to build and run the program.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
                 libsqlite3-dev libx11-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
-# Further packages the tests need: a display server, a bus and a notification
-# server, a sound server, python3 for the silent bus, the tools that look at
-# what the program did (strace among them), and the cross compiler and Wine that
-# build and run the Windows side of the platform layer.
-TEST_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon pulseaudio pulseaudio-utils sox sqlite3 strace
-               dunst python3 mingw-w64 g++-mingw-w64-x86-64 wine wine64)
+# Further packages the tests need: clang-format for the house rules, a display
+# server, a bus and a notification server, the desktop's accessibility bus and a
+# client of it, a sound server, python3 for the misbehaving buses, the tools
+# that look at what the program did (strace among them), and the cross compiler
+# and Wine that build and run the Windows side of the platform layer.
+TEST_PACKAGES=(clang-format xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+               pulseaudio pulseaudio-utils sox sqlite3 strace dunst python3 mingw-w64 g++-mingw-w64-x86-64 wine wine64)
 
 ensure_packages() {
     local missing=()

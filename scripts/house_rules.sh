@@ -4,7 +4,8 @@
 
 # What each folder may include besides itself: the folders below it in the
 # link lines (README.md, CONTRIBUTING.md), near and far. bench/ and tests/
-# stand above every library folder.
+# stand above every library folder; data/ stands apart, and its tests hold
+# the template database to the settings table of timerkit/.
 declare -A TAVRIN_MAY_INCLUDE=(
     [tavrin]="frontdesk tavrin_db stageclock quickclock timerkit platform"
     [frontdesk]="tavrin_db stageclock quickclock timerkit platform"
@@ -13,7 +14,7 @@ declare -A TAVRIN_MAY_INCLUDE=(
     [timerkit]="platform"
     [tavrin_db]="platform"
     [platform]=""
-    [data]=""
+    [data]="timerkit"
     [bench]="frontdesk tavrin_db stageclock quickclock timerkit platform"
     [tests]="frontdesk tavrin_db stageclock quickclock timerkit platform"
 )
@@ -28,7 +29,8 @@ house_rules_sources() {
     fi
 }
 
-# Prints one line for each include of a folder that `file` may not use.
+# Prints one line for each include of a folder that `file`'s folder may not
+# use: one above it, or beside it.
 includes_above() {
     local file="$1" own="${1%%/*}" line included allowed
     allowed=" $own ${TAVRIN_MAY_INCLUDE[$own]-} "
@@ -38,7 +40,7 @@ includes_above() {
         [ -n "${TAVRIN_MAY_INCLUDE[$included]+known}" ] || continue
         case "$allowed" in
             *" $included "*) ;;
-            *) echo "$file includes $included/, a folder above its own: ${line#*#include }" ;;
+            *) echo "$file includes $included/, which $own/ may not use (it uses ${TAVRIN_MAY_INCLUDE[$own]:-no other folder}): ${line#*#include }" ;;
         esac
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$TAVRIN_ROOT/$file" || true)
 }

@@ -1,3 +1,5 @@
+// The event store's operations on its SQLite connection, and the analysis
+// records it keeps until the database takes them.
 #include "tavrin_db/tavrin_db.h"
 
 #include <sqlite3.h>
@@ -19,7 +21,7 @@ using Value = std::variant<qint64, QString>;
 // One statement on the store's connection: prepared, bound in placeholder
 // order, stepped to the end and finalised before the operation returns.
 class Statement {
-public:
+  public:
     Statement(TavrinDb& db, const char* sql, std::initializer_list<Value> values) : db_(db) {
         if (sqlite3_prepare_v2(db_.conn, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
         int index = 1;
@@ -29,8 +31,9 @@ public:
                 rc = sqlite3_bind_int64(stmt_, index, *number);
             } else {
                 const QByteArray text = std::get<QString>(value).toUtf8();
-                rc = sqlite3_bind_text64(stmt_, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                       SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(stmt_, index, text.constData(),
+                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
             }
             if (rc != SQLITE_OK) fail();
             ++index;
@@ -58,7 +61,7 @@ public:
         return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
     }
 
-private:
+  private:
     [[noreturn]] void fail() {
         const std::string message = sqlite3_errmsg(db_.conn);
         throw StoreError(message + " (the database \"" + db_.path_.string() + "\")", message);
@@ -135,7 +138,8 @@ TavrinDb::TavrinDb() {
     if (sqlite3_db_readonly(conn, "main") != 0) {
         sqlite3_close(conn);
         conn = nullptr;
-        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + write_refusal(path_));
+        throw StoreError("The database \"" + path_.string() +
+                         "\" cannot be written: " + write_refusal(path_));
     }
     try {
         Statement(*this,
@@ -143,13 +147,15 @@ TavrinDb::TavrinDb() {
                   "TEXT DEFAULT 'uncategorized')",
                   {})
             .run();
-        Statement(*this,
-                  "CREATE TABLE IF NOT EXISTS analysis(id INTEGER PRIMARY KEY,date TEXT,title TEXT,time_given "
-                  "INTEGER,time_used INTEGER,extra_time INTEGER)",
-                  {})
+        Statement(
+            *this,
+            "CREATE TABLE IF NOT EXISTS analysis(id INTEGER PRIMARY KEY,date TEXT,title TEXT,time_given "
+            "INTEGER,time_used INTEGER,extra_time INTEGER)",
+            {})
             .run();
-        Statement(*this, "CREATE TABLE IF NOT EXISTS settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val TEXT)",
-                  {})
+        Statement(
+            *this,
+            "CREATE TABLE IF NOT EXISTS settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val TEXT)", {})
             .run();
     } catch (const StoreError& failure) {
         sqlite3_close(conn);

@@ -17,13 +17,13 @@ struct sqlite3;
 // A failure of the store, carrying SQLite's message and naming the file or
 // folder concerned.
 class StoreError : public std::runtime_error {
-public:
+  public:
     explicit StoreError(const std::string& what, std::string cause = {})
         : std::runtime_error(what), cause_(std::move(cause)) {}
     // SQLite's own message, when the failure came from a statement.
     const std::string& cause() const { return cause_; }
 
-private:
+  private:
     std::string cause_;
 };
 
@@ -66,7 +66,7 @@ struct SettingsRow {
 };
 
 class TavrinDb {
-public:
+  public:
     // The per-user folder's name inside the data root, and the database's.
     static constexpr const char* folder_name = "tavrin V" TAVRIN_VERSION;
     static constexpr const char* database_name = "tavrindb.db";
@@ -151,7 +151,7 @@ public:
     // SQLite's message of the last attempt that failed to store a kept record.
     const std::string& kept_reason() const { return kept_reason_; }
 
-private:
+  private:
     friend class Statement;
     sqlite3* conn = nullptr;
     std::filesystem::path path_;

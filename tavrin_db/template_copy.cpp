@@ -1,3 +1,5 @@
+// The first-start copy of the template database: read, written beside the
+// target, checked, then moved into place.
 #include "tavrin_db/template_copy.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,5 @@
+// A timer's control window: its key bindings, its close box, the program icon
+// and the handler boundary of the timers.
 #include "timerkit/timer_window.h"
 
 #include <QCloseEvent>
@@ -7,8 +9,10 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPointer>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/key_repeat.h"
 
@@ -16,8 +20,11 @@ namespace timerkit {
 
 TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) {
     setFocusPolicy(Qt::StrongFocus);
-    // A held key then comes as presses alone until its one release.
-    platform::make_key_repeat_detectable();
+    // A held key then comes as presses alone until its one release. Where the
+    // window system refuses, held keys may act as repeated presses: said once.
+    static bool refusal_told = false;
+    if (!platform::make_key_repeat_detectable() && !std::exchange(refusal_told, true))
+        std::fputs("Tavrin: the window system refused detectable key repeat; held keys may repeat\n", stderr);
 }
 
 int TimerWindow::bind(int key, std::function<void()> handler, bool repeats) {
@@ -93,8 +100,9 @@ QIcon program_icon() {
         const bool readable = !reader.read().isNull();
         QIcon icon(file);
         if (!readable || icon.isNull())
-            throw std::runtime_error("The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
-                                     reader.errorString().toStdString());
+            throw std::runtime_error(
+                "The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
+                reader.errorString().toStdString());
         loaded->icon = icon;
         loaded->path = path;
     }

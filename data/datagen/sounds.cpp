@@ -32,7 +32,8 @@ double peak_of(const Signal& signal) {
 // Ramps the last `seconds` of `signal` down to silence, so a cut-off tail does not click.
 Signal faded(Signal signal, double seconds) {
     const std::size_t length = std::min(signal.size(), sample_at(seconds));
-    for (std::size_t i = 0; i < length; ++i) signal[signal.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(length);
+    for (std::size_t i = 0; i < length; ++i)
+        signal[signal.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(length);
     return signal;
 }
 

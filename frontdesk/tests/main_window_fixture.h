@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "frontdesk/frontdesk.h"
 #include "frontdesk/analysis_window.h"
+#include "frontdesk/frontdesk.h"
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/save_window.h"

@@ -198,9 +198,10 @@ void TestAnalysisWindow::odd_stored_values_count_as_whole_numbers() {
     choose(f.w(), "06/05/2024");
     const QString most = "153722867280912930:07";
     const QString least = "-153722867280912931:52";
-    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()), (QStringList{"HUGE|" + most + "|" + most + "|" + least + "|even",
-                                                      "HUGE|" + most + "|" + most + "|" + least + "|odd",
-                                                      "TOTAL|" + most + "|" + most + "|" + least + "|even"}));
+    QCOMPARE(shown(f.w().analysis_dialog().analysis_list()),
+             (QStringList{"HUGE|" + most + "|" + most + "|" + least + "|even",
+                          "HUGE|" + most + "|" + most + "|" + least + "|odd",
+                          "TOTAL|" + most + "|" + most + "|" + least + "|even"}));
     QVERIFY(f.prompter.records.isEmpty());
 }
 

@@ -172,7 +172,8 @@ class TestMainWindow : public QObject {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key(key), modifiers);
             // The Open window is application-modal: the next key reaches the main window once it is closed.
-            if (f.w().open_dialog().open_schedule_window()) f.w().open_dialog().open_schedule_window()->close();
+            if (f.w().open_dialog().open_schedule_window())
+                f.w().open_dialog().open_schedule_window()->close();
         }
         QCOMPARE(save.size(), action == "Save Schedule" ? 3 : 0);
         QCOMPARE(open.size(), action == "Open Schedule" ? 3 : 0);

@@ -395,8 +395,8 @@ class TestMainWindowEvents : public QObject {
                                << "12" << 0;
         QTest::newRow("decimal point") << true << "12" << 2 << true << "."
                                        << "12" << 2;
-        QTest::newRow("paste of 25 digits") << true << "" << 0 << false << QString(25, QLatin1Char('9'))
-                                            << "999" << 3;
+        QTest::newRow("paste of 25 digits")
+            << true << "" << 0 << false << QString(25, QLatin1Char('9')) << "999" << 3;
         QTest::newRow("paste of digits and a letter") << true << "" << 0 << false << "12a"
                                                       << "" << 0;
         QTest::newRow("Arabic-Indic digit") << true << "1" << 1 << false << "٣"

@@ -203,7 +203,8 @@ class TestSchedulesOpen : public QObject {
         QCOMPARE(stored(f.db->database_path()), stored_after);
         QCOMPARE(w.selected_category(), category_after);
         QCOMPARE(shown(w), shown_after);
-        QVERIFY(w.open_dialog().open_schedule_window() && w.open_dialog().open_schedule_window()->isVisible());
+        QVERIFY(w.open_dialog().open_schedule_window() &&
+                w.open_dialog().open_schedule_window()->isVisible());
         QCOMPARE(bool(row_named(w, chosen)), !yes);
 
         // After a deletion the list was refilled and holds no choice: "OK"

@@ -190,10 +190,12 @@ class TestSchedulesSave : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a new name") << "late" << "OPENING:late NEWS:evening TALK:late SPARE:uncategorized"
+        QTest::newRow("a new name") << "late"
+                                    << "OPENING:late NEWS:evening TALK:late SPARE:uncategorized"
                                     << "0:OPENING 1:TALK";
         QTest::newRow("the working list")
-            << "uncategorized" << "OPENING:uncategorized NEWS:evening TALK:uncategorized SPARE:uncategorized"
+            << "uncategorized"
+            << "OPENING:uncategorized NEWS:evening TALK:uncategorized SPARE:uncategorized"
             << "0:OPENING 1:TALK 2:SPARE";
     }
     void saved_schedule_moves_to_another_name() {

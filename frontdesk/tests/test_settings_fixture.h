@@ -73,7 +73,9 @@ struct SettingsFixture : MainWindowFixture {
         emit box->activated(position);
     }
 
-    QPushButton* button(const QString& name) { return w().settings_dialog().settings_window()->findChild<QPushButton*>(name); }
+    QPushButton* button(const QString& name) {
+        return w().settings_dialog().settings_window()->findChild<QPushButton*>(name);
+    }
 
     // True once the Settings window has been deleted.
     bool window_gone() {

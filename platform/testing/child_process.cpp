@@ -1,8 +1,11 @@
+// Outside programs for real-component tests: bounded commands and daemons that
+// never outlive the test.
 #include "platform/testing/child_process.h"
 
 #ifdef Q_OS_LINUX
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -41,7 +44,18 @@ CommandResult run_command(const QString& program, const QStringList& arguments, 
 }
 
 bool ChildDaemon::start(const QString& program, const QStringList& arguments, QString* error) {
+#ifdef Q_OS_LINUX
+    // And in a process group of its own: when a group loses its last process
+    // whose parent is outside it (a run whose starting shell has ended), the
+    // system continues every stopped process of the group, and a test that
+    // stops a daemon on purpose would otherwise share the whole run's group.
+    process_.setChildProcessModifier([] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setpgid(0, 0);
+    });
+#else
     tie_to_this_process(process_);
+#endif
     process_.start(program, arguments);
     if (process_.waitForStarted(5000)) return true;
     if (error) *error = program + ": " + process_.errorString();

@@ -1,9 +1,12 @@
+// A test's own session bus with a notification service that records each call.
 #include "platform/testing/notification_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QPair>
 #include <algorithm>
+
+#include "platform/testing/bus_daemon.h"
 
 namespace {
 
@@ -40,17 +43,8 @@ std::optional<QString> shown_from_markup(const QString& body) {
 }
 
 bool PrivateNotificationBus::start(QString* error) {
-    if (!daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"}, error))
-        return false;
-    QProcess& daemon = daemon_.process();
-    while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-    }
-    const QByteArray address = daemon.readLine().trimmed();
-    if (address.isEmpty()) {
-        *error = "the session bus daemon gave no address: " +
-                 QString::fromLocal8Bit(daemon.readAllStandardError());
-        return false;
-    }
+    const QByteArray address = start_bus_daemon(daemon_, error);
+    if (address.isEmpty()) return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     address_ = QString::fromUtf8(address);
     return true;

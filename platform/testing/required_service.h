@@ -12,7 +12,9 @@ namespace required_service {
 // What cmake/run_unit_test.sh looks for in a program's output.
 inline constexpr char skip_marker[] = "[missing service]";
 
-inline bool services_required() { return qEnvironmentVariable("TAVRIN_REQUIRE_SERVICES") == QLatin1String("1"); }
+inline bool services_required() {
+    return qEnvironmentVariable("TAVRIN_REQUIRE_SERVICES") == QLatin1String("1");
+}
 
 }  // namespace required_service
 
@@ -21,10 +23,11 @@ inline bool services_required() { return qEnvironmentVariable("TAVRIN_REQUIRE_SE
 // is not installed"); a failure under TAVRIN_REQUIRE_SERVICES=1. A skip that
 // has nothing to do with the machine (a row that runs only in a child process)
 // stays a plain QSKIP.
-#define TAVRIN_SKIP_MISSING(what)                                                                              \
-    do {                                                                                                       \
-        const QString tavrin_missing_ = (what);                                                                \
-        if (required_service::services_required())                                                             \
-            QFAIL(qPrintable("TAVRIN_REQUIRE_SERVICES=1 forbids skipping this: " + tavrin_missing_));          \
-        QSKIP(qPrintable(QLatin1String(required_service::skip_marker) + QLatin1Char(' ') + tavrin_missing_)); \
+#define TAVRIN_SKIP_MISSING(what)                                                                           \
+    do {                                                                                                    \
+        const QString tavrin_missing_ = (what);                                                             \
+        if (required_service::services_required())                                                          \
+            QFAIL(qPrintable("TAVRIN_REQUIRE_SERVICES=1 forbids skipping this: " + tavrin_missing_));       \
+        QSKIP(                                                                                              \
+            qPrintable(QLatin1String(required_service::skip_marker) + QLatin1Char(' ') + tavrin_missing_)); \
     } while (false)

@@ -1,3 +1,4 @@
+// The scripted prompter: each box recorded, each question answered from the script.
 #include "platform/testing/scripted_prompter.h"
 
 #include <QtTest>
@@ -16,7 +17,9 @@ bool ScriptedPrompter::ask_yes_no(QWidget*, const QString& title, const QString&
     if (answers.isEmpty()) {
         ++unanswered;
         const QByteArray message =
-            QStringLiteral("an unexpected question, with no answer scripted: \"%1\": %2").arg(title, text).toUtf8();
+            QStringLiteral("an unexpected question, with no answer scripted: \"%1\": %2")
+                .arg(title, text)
+                .toUtf8();
         if (QTest::currentTestFunction())
             QTest::qFail(message.constData(), __FILE__, __LINE__);
         else

@@ -15,7 +15,7 @@ struct PromptRecord {
 };
 
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     // Installs itself as the program-wide prompter for its lifetime.
     ScriptedPrompter();
     ~ScriptedPrompter() override;

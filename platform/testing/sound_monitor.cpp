@@ -1,3 +1,4 @@
+// Recording a sink's monitor with parec and finding where sound starts in it.
 #include "platform/testing/sound_monitor.h"
 
 #include <signal.h>
@@ -36,7 +37,7 @@ bool Recorder::start(const std::string& source) {
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
     const std::string device = "--device=" + source;
-    const char* argv[] = {"parec",          device.c_str(),   "--raw", "--format=s16le", "--rate=44100",
+    const char* argv[] = {"parec",        device.c_str(),      "--raw", "--format=s16le", "--rate=44100",
                           "--channels=2", "--latency-msec=20", nullptr};
     const int spawned = posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -74,7 +75,8 @@ void Recorder::read_loop() {
         partial.insert(partial.end(), buffer.begin(), buffer.begin() + got);
         const size_t whole = partial.size() - partial.size() % frame_bytes;
         for (size_t i = 0; i < whole; i += frame_bytes)
-            left_.push_back(static_cast<int16_t>(uint16_t(uint8_t(partial[i])) | uint16_t(uint8_t(partial[i + 1])) << 8));
+            left_.push_back(
+                static_cast<int16_t>(uint16_t(uint8_t(partial[i])) | uint16_t(uint8_t(partial[i + 1])) << 8));
         partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
         bytes_ += got;
         const int64_t ended = frames_ns(bytes_ / frame_bytes);
@@ -111,8 +113,9 @@ int64_t Recorder::frame_at_steady_ns(int64_t ns) const {
 
 int64_t Recorder::steady_ns_delivered(int64_t frame) const {
     std::lock_guard lock(mutex_);
-    const auto read = std::upper_bound(reads_.begin(), reads_.end(), frame,
-                                       [](int64_t f, const std::pair<int64_t, int64_t>& r) { return f < r.first; });
+    const auto read =
+        std::upper_bound(reads_.begin(), reads_.end(), frame,
+                         [](int64_t f, const std::pair<int64_t, int64_t>& r) { return f < r.first; });
     return read == reads_.end() ? INT64_MAX : read->second;
 }
 
@@ -133,7 +136,8 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
     const std::vector<float> x = halve(samples);
     // The clip halved from its first and from its second frame: a start at an
     // odd frame matches the second.
-    const std::vector<float> phases[2] = {halve(clip), halve(std::vector<int16_t>(clip.begin() + (clip.empty() ? 0 : 1), clip.end()))};
+    const std::vector<float> phases[2] = {
+        halve(clip), halve(std::vector<int16_t>(clip.begin() + (clip.empty() ? 0 : 1), clip.end()))};
     const std::vector<float>& t = phases[0];
     std::vector<Start> starts;
     if (t.empty() || x.size() < t.size()) return starts;
@@ -148,7 +152,8 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
     for (size_t i = 0; i < t.size(); ++i) energy += double(x[i]) * x[i];
     for (size_t p = 0; p < positions; ++p) {
         window_energy[p] = energy;
-        if (p + t.size() < x.size()) energy += double(x[p + t.size()]) * x[p + t.size()] - double(x[p]) * x[p];
+        if (p + t.size() < x.size())
+            energy += double(x[p + t.size()]) * x[p + t.size()] - double(x[p]) * x[p];
     }
     std::vector<float> correlation(positions, 0.0f);
     for (size_t p = 0; p < positions; ++p) {
@@ -159,7 +164,8 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
             const std::vector<float>& c = phases[phase];
             float sum = 0;
             for (size_t i = 0; i < c.size(); ++i) sum += window[i] * c[i];
-            correlation[p] = std::max(correlation[p], float(sum / std::sqrt(window_energy[p] * clip_energy[phase])));
+            correlation[p] =
+                std::max(correlation[p], float(sum / std::sqrt(window_energy[p] * clip_energy[phase])));
         }
     }
     const auto gap = static_cast<size_t>(std::max<int64_t>(min_gap / 2, 1));
@@ -167,7 +173,8 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
         if (correlation[p] < threshold) continue;
         const size_t from = p > gap ? p - gap : 0;
         const size_t to = std::min(positions, p + gap + 1);
-        if (*std::max_element(correlation.begin() + long(from), correlation.begin() + long(to)) > correlation[p])
+        if (*std::max_element(correlation.begin() + long(from), correlation.begin() + long(to)) >
+            correlation[p])
             continue;
         if (!starts.empty() && int64_t(p) * 2 - starts.back().frame < min_gap) continue;
         starts.push_back({int64_t(p) * 2, correlation[p]});

@@ -116,7 +116,8 @@ class TestInstanceGuard : public QObject {
         const platform::NamedMutex refused = take_once({});
         QVERIFY(!refused.handle);
         QVERIFY(refused.last_error != platform::error_already_exists);
-        QVERIFY2(QString::fromStdString(refused.failure).contains("LOCALAPPDATA is not set"), refused.failure.c_str());
+        QVERIFY2(QString::fromStdString(refused.failure).contains("LOCALAPPDATA is not set"),
+                 refused.failure.c_str());
     }
 
     // What stands at the lock's path or its folder, and the reason the guard gives.

@@ -42,7 +42,8 @@ void NotifierTest::initTestCase() {
     QVERIFY(program_dir_.isValid());
     // The bus must be there before anything in this process opens the session bus.
     QString error;
-    if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
+    if (!bus_.start(&error))
+        TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
     QVERIFY2(bus_.register_service(&error), qPrintable(error));
 
     old_dir_ = QDir::currentPath();
@@ -71,7 +72,8 @@ void NotifierTest::every_field_reaches_the_service_data() {
         << "logo.ico" << std::optional<int>() << "Event Time Up" << here + "/logo.ico" << -1;
     QTest::newRow("markup characters, to a service without markup")
         << "For: Q&A <B> \"Live\" 'N'"
-        << "./logo.ico" << std::optional<int>(10) << "For: Q&A <B> \"Live\" 'N'" << here + "/logo.ico" << 10000;
+        << "./logo.ico" << std::optional<int>(10) << "For: Q&A <B> \"Live\" 'N'" << here + "/logo.ico"
+        << 10000;
     QTest::newRow("absolute icon") << "For: X"
                                    << "/usr/share/tavrin/logo.ico" << std::optional<int>(1) << "For: X"
                                    << "/usr/share/tavrin/logo.ico" << 1000;

@@ -42,7 +42,9 @@ void NotifierDunstTest::initTestCase() {
     QString error;
     if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon could be started: " + error);
     // dunst draws on a display: one of the test's own.
-    if (!display_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"}, &error))
+    if (!display_.start("Xvfb",
+                        {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"},
+                        &error))
         TAVRIN_SKIP_MISSING("no Xvfb display could be started: " + error);
     QProcess& x = display_.process();
     while (!x.canReadLine() && x.waitForReadyRead(30000)) {

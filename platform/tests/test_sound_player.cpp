@@ -63,7 +63,8 @@ class Recording {
                 if (f.open(QIODevice::ReadOnly) && f.seek(end - second)) {
                     const QByteArray tail = f.read(second);
                     const auto* samples = reinterpret_cast<const qint16*>(tail.constData());
-                    if (std::all_of(samples, samples + tail.size() / 2, [](qint16 v) { return std::abs(v) <= faint; })) {
+                    if (std::all_of(samples, samples + tail.size() / 2,
+                                    [](qint16 v) { return std::abs(v) <= faint; })) {
                         from_ = end;
                         return true;
                     }
@@ -129,8 +130,8 @@ class Recording {
 // The first 0.2 s of a sound file, mono at the recording's rate: what marks
 // where that file starts in a recording.
 std::vector<int16_t> clip_of(const QString& file) {
-    const CommandResult raw = run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e", "signed",
-                                                  "-b", "16", "-c", "1", "-", "trim", "0", "0.2"});
+    const CommandResult raw = run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e",
+                                                  "signed", "-b", "16", "-c", "1", "-", "trim", "0", "0.2"});
     std::vector<int16_t> clip(size_t(raw.ok() ? raw.out.size() / 2 : 0));
     std::memcpy(clip.data(), raw.out.constData(), clip.size() * 2);
     return clip;
@@ -246,7 +247,8 @@ void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
     SoundPlayer::instance().play(*file);
     QTRY_VERIFY2_WITH_TIMEOUT(recording.audible_seconds() > 0, qPrintable(*file + " was not heard"), 10000);
     const qint64 heard = recording.bytes();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > heard + rate * frame_bytes, 10000);  // the whole clip and more
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > heard + rate * frame_bytes,
+                             10000);  // the whole clip and more
     recording.stop();
 
     // Its own beginning is heard, once, and no other program sound starts.
@@ -255,8 +257,9 @@ void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
         const std::vector<int16_t> clip = clip_of(sound);
         QVERIFY2(!clip.empty(), qPrintable(sound));
         const size_t starts = sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4).size();
-        QVERIFY2(starts == (sound == *file ? 1u : 0u),
-                 qPrintable(QString("%1 started %2 times after %3 was played").arg(sound).arg(starts).arg(*file)));
+        QVERIFY2(
+            starts == (sound == *file ? 1u : 0u),
+            qPrintable(QString("%1 started %2 times after %3 was played").arg(sound).arg(starts).arg(*file)));
     }
 }
 

@@ -14,7 +14,8 @@ class TimerNotificationTest : public QObject {
   private slots:
     void initTestCase() {
         QString error;
-        if (!bus_.start(&error)) TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
+        if (!bus_.start(&error))
+            TAVRIN_SKIP_MISSING("no session bus daemon (dbus-daemon) could be started: " + error);
         QVERIFY2(bus_.register_service(&error), qPrintable(error));
     }
 

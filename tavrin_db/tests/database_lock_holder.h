@@ -33,8 +33,8 @@ class DatabaseLockHolder {
         const QString file = QString::fromStdString(database.string());
         // The shell waits for the probe below, which takes a lock for a moment.
         if (!holder_.start("sqlite3",
-                           {file, ".timeout 30000", "BEGIN EXCLUSIVE;", QString(".shell sleep %1").arg(seconds),
-                            "COMMIT;"},
+                           {file, ".timeout 30000", "BEGIN EXCLUSIVE;",
+                            QString(".shell sleep %1").arg(seconds), "COMMIT;"},
                            error))
             return false;
         const QDeadlineTimer deadline(60000);

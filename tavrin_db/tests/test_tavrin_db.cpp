@@ -1,23 +1,21 @@
 // The event store against real SQLite files in temporary folders.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <filesystem>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "platform/testing/child_process.h"
 #include "platform/testing/required_service.h"
 #include "tavrin_db/tavrin_db.h"
-#include "tavrin_db/tests/database_lock_holder.h"
 #include "tavrin_db/template_copy.h"
+#include "tavrin_db/tests/database_lock_holder.h"
 
 namespace fs = std::filesystem;
 
@@ -157,7 +155,7 @@ QString events(TavrinDb& db, const QString& category) {
 class TestTavrinDb : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void operations_data();
     void operations();
     void settings_and_analysis();
@@ -190,17 +188,39 @@ void TestTavrinDb::operations_data() {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("view in id order") << "" << "x" << "1 A 5 x, 2 B 10 x";
-    QTest::newRow("view of an empty category") << "" << "nothing" << "";
-    QTest::newRow("add comes last") << "add D 7 x" << "x" << "1 A 5 x, 2 B 10 x, 4 D 7 x";
-    QTest::newRow("default category") << "add D 7" << "uncategorized" << "4 D 7 uncategorized";
-    QTest::newRow("largest id given again") << "delete 3; add D 7 x" << "x" << "1 A 5 x, 2 B 10 x, 3 D 7 x";
-    QTest::newRow("update binds title, time, id") << "update 1 Z 99" << "x" << "1 Z 99 x, 2 B 10 x";
-    QTest::newRow("save binds category, id") << "save x 3" << "x" << "1 A 5 x, 2 B 10 x, 3 C 15 x";
-    QTest::newRow("save into another name") << "save z 1" << "z" << "1 A 5 z";
-    QTest::newRow("writes matching nothing") << "update 42 Q 1; delete 42; save q 42" << "x" << "1 A 5 x, 2 B 10 x";
-    QTest::newRow("delete_category") << "delete_category x" << "x" << "";
-    QTest::newRow("deleteAll") << "deleteAll" << "y" << "";
+    QTest::newRow("view in id order") << ""
+                                      << "x"
+                                      << "1 A 5 x, 2 B 10 x";
+    QTest::newRow("view of an empty category") << ""
+                                               << "nothing"
+                                               << "";
+    QTest::newRow("add comes last") << "add D 7 x"
+                                    << "x"
+                                    << "1 A 5 x, 2 B 10 x, 4 D 7 x";
+    QTest::newRow("default category") << "add D 7"
+                                      << "uncategorized"
+                                      << "4 D 7 uncategorized";
+    QTest::newRow("largest id given again") << "delete 3; add D 7 x"
+                                            << "x"
+                                            << "1 A 5 x, 2 B 10 x, 3 D 7 x";
+    QTest::newRow("update binds title, time, id") << "update 1 Z 99"
+                                                  << "x"
+                                                  << "1 Z 99 x, 2 B 10 x";
+    QTest::newRow("save binds category, id") << "save x 3"
+                                             << "x"
+                                             << "1 A 5 x, 2 B 10 x, 3 C 15 x";
+    QTest::newRow("save into another name") << "save z 1"
+                                            << "z"
+                                            << "1 A 5 z";
+    QTest::newRow("writes matching nothing") << "update 42 Q 1; delete 42; save q 42"
+                                             << "x"
+                                             << "1 A 5 x, 2 B 10 x";
+    QTest::newRow("delete_category") << "delete_category x"
+                                     << "x"
+                                     << "";
+    QTest::newRow("deleteAll") << "deleteAll"
+                               << "y"
+                               << "";
 }
 
 void TestTavrinDb::operations() {
@@ -214,12 +234,18 @@ void TestTavrinDb::operations() {
     db.add("C", 15, "y");
     for (const QString& step : steps.split(';', Qt::SkipEmptyParts)) {
         const QStringList w = step.trimmed().split(' ');
-        if (w[0] == "add") w.size() == 4 ? db.add(w[1], w[2].toLongLong(), w[3]) : db.add(w[1], w[2].toLongLong());
-        else if (w[0] == "delete") db.delete_(w[1].toLongLong());
-        else if (w[0] == "update") db.update(w[1].toLongLong(), w[2], w[3].toLongLong());
-        else if (w[0] == "save") db.save(w[1], w[2].toLongLong());
-        else if (w[0] == "delete_category") db.delete_category(w[1]);
-        else if (w[0] == "deleteAll") db.deleteAll();
+        if (w[0] == "add")
+            w.size() == 4 ? db.add(w[1], w[2].toLongLong(), w[3]) : db.add(w[1], w[2].toLongLong());
+        else if (w[0] == "delete")
+            db.delete_(w[1].toLongLong());
+        else if (w[0] == "update")
+            db.update(w[1].toLongLong(), w[2], w[3].toLongLong());
+        else if (w[0] == "save")
+            db.save(w[1], w[2].toLongLong());
+        else if (w[0] == "delete_category")
+            db.delete_category(w[1]);
+        else if (w[0] == "deleteAll")
+            db.deleteAll();
     }
     QCOMPARE(events(db, category), expected);
 }
@@ -265,7 +291,7 @@ void TestTavrinDb::constructor_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<int>("settings_rows");  // after a successful start
-    QTest::addColumn<QString>("failure");     // what a failed start says; FOLDER is the per-user folder
+    QTest::addColumn<QString>("failure");    // what a failed start says; FOLDER is the per-user folder
 
     const QString not_copied = "Cannot copy the template database into the folder \"FOLDER\": ";
     QTest::newRow("fresh start copies the template") << "nothing" << true << 11 << "";
@@ -399,7 +425,8 @@ void TestTavrinDb::first_start_on_a_full_disk() {
         if (::geteuid() != 0) TAVRIN_SKIP_MISSING("mounting a tmpfs needs root");
         const CommandResult result =
             run_command("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", fixture.data.path()});
-        if (!result.ok()) TAVRIN_SKIP_MISSING("no tmpfs can be mounted here: " + QString::fromUtf8(result.err));
+        if (!result.ok())
+            TAVRIN_SKIP_MISSING("no tmpfs can be mounted here: " + QString::fromUtf8(result.err));
         mount.undo = [&fixture] { run_command("umount", {fixture.data.path()}); };
         QVERIFY(fill_leaving(root, 4096));  // the template needs two pages
     } else {
@@ -409,7 +436,8 @@ void TestTavrinDb::first_start_on_a_full_disk() {
     }
 
     const QString failure = construction_failure();
-    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.folder().string()) + "\""), qPrintable(failure));
+    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.folder().string()) + "\""),
+             qPrintable(failure));
     QVERIFY2(failure.contains("No space left on device"), qPrintable(failure));
     QVERIFY(!fs::exists(fs::symlink_status(fixture.database())));
     QVERIFY(no_copy_left(fixture.folder()));
@@ -445,7 +473,8 @@ void TestTavrinDb::unwritable_database() {
         TavrinDb first;
     const QByteArray before = contents(fixture.database());
     Undo undo;
-    const QString refusal = make_immutable(immutable == "database" ? fixture.database() : fixture.folder(), undo);
+    const QString refusal =
+        make_immutable(immutable == "database" ? fixture.database() : fixture.folder(), undo);
     if (!refusal.isEmpty()) TAVRIN_SKIP_MISSING(refusal);
 
     const QString failure = construction_failure();
@@ -456,8 +485,9 @@ void TestTavrinDb::unwritable_database() {
         QVERIFY(!fs::exists(fixture.database()));
         return;
     }
-    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\" cannot be written"),
-             qPrintable(failure));
+    QVERIFY2(
+        failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\" cannot be written"),
+        qPrintable(failure));
     if (names == "folder") QVERIFY2(failure.contains(folder), qPrintable(failure));
     QCOMPARE(contents(fixture.database()), before);
 }
@@ -482,7 +512,8 @@ void TestTavrinDb::half_made_database_is_not_repaired() {
     } catch (const StoreError& error) {
         failure = QString::fromUtf8(error.what());
     }
-    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\""), qPrintable(failure));
+    QVERIFY2(failure.contains("\"" + QString::fromStdString(fixture.database().string()) + "\""),
+             qPrintable(failure));
     QCOMPARE(contents(fixture.database()), half);
 }
 
@@ -491,11 +522,14 @@ void TestTavrinDb::half_made_database_is_not_repaired() {
 void TestTavrinDb::unusable_template_data() {
     QTest::addColumn<QString>("sql");  // run on an empty template; empty: garbage bytes
     QTest::addColumn<QString>("wrong");
-    QTest::newRow("three settings rows") << "CREATE TABLE settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val "
-                                            "TEXT);INSERT INTO settings VALUES(1,'a','1'),(2,'b','2'),(3,'c','3');"
-                                         << "it holds 3 settings rows; the program needs 11";
-    QTest::newRow("no settings table") << "CREATE TABLE other(x);" << "no such table: settings";
-    QTest::newRow("not SQLite") << "" << "file is not a database";
+    QTest::newRow("three settings rows")
+        << "CREATE TABLE settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val "
+           "TEXT);INSERT INTO settings VALUES(1,'a','1'),(2,'b','2'),(3,'c','3');"
+        << "it holds 3 settings rows; the program needs 11";
+    QTest::newRow("no settings table") << "CREATE TABLE other(x);"
+                                       << "no such table: settings";
+    QTest::newRow("not SQLite") << ""
+                                << "file is not a database";
 }
 
 void TestTavrinDb::unusable_template() {
@@ -564,8 +598,9 @@ void TestTavrinDb::leftover_copies_are_removed() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("half a copy");
     };
-    for (const char* name : {"tavrindb.db.part.Ab3xZ9", "tavrindb.db.part.000000", "tavrindb.db.part.abc",
-                             "tavrindb.db.part.Ab3xZ9.keep", "notes.db.part.Ab3xZ9", "tavrindb.db.part.a-b_c."})
+    for (const char* name :
+         {"tavrindb.db.part.Ab3xZ9", "tavrindb.db.part.000000", "tavrindb.db.part.abc",
+          "tavrindb.db.part.Ab3xZ9.keep", "notes.db.part.Ab3xZ9", "tavrindb.db.part.a-b_c."})
         make(name);
     fs::create_directory(folder / "tavrindb.db.part.folder");
     fs::create_symlink(folder / "notes.db.part.Ab3xZ9", folder / "tavrindb.db.part.linked");
@@ -642,9 +677,14 @@ void TestTavrinDb::writes_wait_for_a_lock_of_another_process_data() {
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("add") << "add" << "SELECT title, category FROM tavrin" << "A|x;B|uncategorized";
-    QTest::newRow("save_all") << "save_all" << "SELECT title, category FROM tavrin" << "A|saved";
-    QTest::newRow("add_analysis") << "add_analysis" << "SELECT date, title, time_used FROM analysis"
+    QTest::newRow("add") << "add"
+                         << "SELECT title, category FROM tavrin"
+                         << "A|x;B|uncategorized";
+    QTest::newRow("save_all") << "save_all"
+                              << "SELECT title, category FROM tavrin"
+                              << "A|saved";
+    QTest::newRow("add_analysis") << "add_analysis"
+                                  << "SELECT date, title, time_used FROM analysis"
                                   << "15/12/2026|A|331";
 }
 
@@ -687,8 +727,8 @@ void TestTavrinDb::a_lock_held_too_long_is_reported() {
         failure = QString::fromUtf8(raised.what());
     }
     holder.end();
-    QCOMPARE(failure, "database is locked (the database \"" + QString::fromStdString(fixture.database().string()) +
-                          "\")");
+    QCOMPARE(failure, "database is locked (the database \"" +
+                          QString::fromStdString(fixture.database().string()) + "\")");
     QCOMPARE(events(db, "uncategorized"), QString());
 }
 

@@ -3,7 +3,7 @@
 # own that accepts connections and never answers, and a real bus daemon
 # stopped with SIGSTOP. Each start still gives the main window; a timer run on
 # the silent socket reaches its time-up, tries the notification (the socket
-# sees the connection) and goes on ticking.
+# sees its connection after the start-up's probe) and goes on ticking.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -35,7 +35,10 @@ while True:
 # so that it can be ended).
 stopped_bus() {
     local address=""
-    dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
+    # In a session of its own: when a group loses its last process whose parent
+    # is outside it (a run whose starting shell has ended), the system
+    # continues every stopped process of the group, the whole run's here.
+    setsid dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
     local pid=$!
     E2E_PIDS+=("$pid")
     undo_at_exit kill -CONT "$pid"
@@ -83,9 +86,13 @@ main="$(echo "$main" | head -n1)"
 control="$(run_first_event "$main")" || fail "timer: no timer window after \"Run Schedule\""
 xdotool windowfocus --sync "$main"
 
-# The first connection the socket sees is the time-up's notification.
-[ ! -s "$E2E_TMP/timer/accepted" ] || fail "timer: the bus was used before the time-up"
-poll 180 test -s "$E2E_TMP/timer/accepted" >/dev/null || fail "timer: no notification was tried at the time-up"
+# Before the time-up the socket sees one connection, the start-up's probe: the
+# toolkit, kept away, makes none. The next one is the time-up's notification.
+accepted() { wc -l <"$E2E_TMP/timer/accepted" 2>/dev/null || echo 0; }
+more_than() { [ "$(accepted)" -gt "$1" ]; }
+poll 30 more_than 0 >/dev/null || fail "timer: the start-up did not probe the bus"
+[ "$(accepted)" -eq 1 ] || fail "timer: $(accepted) connections before the time-up, expected the probe's alone"
+poll 180 more_than 1 >/dev/null || fail "timer: no notification was tried at the time-up"
 
 # The clock goes on: the control window's picture changes, again and again.
 last="$(window_checksum "$control" "$E2E_TMP/timer/shot.png")"

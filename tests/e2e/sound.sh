@@ -186,6 +186,9 @@ stored="$(sqlite3 "$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db" "SELECT settings_val
 [ "$(wc -l <"$E2E_TMP/preview")" -eq 1 ] || fail "the preview was heard $(wc -l <"$E2E_TMP/preview") times"
 read -r heard _ <"$E2E_TMP/preview"
 delay="$(awk -v h="$heard" -v c="$chosen" 'BEGIN { printf "%.0f", (h - c) * 1000 }')"
-# Soon after the choice, and after it: not a sound from before.
-[ "$delay" -ge 0 ] && [ "$delay" -le 5000 ] || fail "the preview was heard $delay ms after the choice"
+# Soon after the choice, and after it: not a sound from before. The frames of
+# the recording are put on the wall clock within a few milliseconds (the
+# recorder's own latency), so a start heard up to 50 ms "before" the choice is
+# the choice's; a sound from before it would lie seconds back.
+[ "$delay" -ge -50 ] && [ "$delay" -le 5000 ] || fail "the preview was heard $delay ms after the choice"
 echo "sound: ok"

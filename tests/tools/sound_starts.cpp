@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::string bytes((std::istreambuf_iterator<char>(clip_file)), std::istreambuf_iterator<char>());
     std::vector<int16_t> clip(bytes.size() / 2);
     for (size_t i = 0; i < clip.size(); ++i)
-        clip[i] = static_cast<int16_t>(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
+        clip[i] =
+            static_cast<int16_t>(uint16_t(uint8_t(bytes[2 * i])) | uint16_t(uint8_t(bytes[2 * i + 1])) << 8);
     if (clip.empty()) {
         std::fprintf(stderr, "sound_starts: no clip in %s\n", argv[3]);
         return 2;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     recorder.stop();
     if (recorder.frames() < sound_monitor::rate / 2) {
-        std::fprintf(stderr, "sound_starts: the monitor gave %lld frames\n", static_cast<long long>(recorder.frames()));
+        std::fprintf(stderr, "sound_starts: the monitor gave %lld frames\n",
+                     static_cast<long long>(recorder.frames()));
         return 2;
     }
     for (const sound_monitor::Start& start :

@@ -1,7 +1,7 @@
 // The timer windows' keys, close box and labels.
 #include <QApplication>
-#include <QFocusEvent>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -77,8 +77,8 @@ class TimerWindowTest : public QObject {
                     continue;
                 }
                 const bool press = event.toUpper() == "P";
-                QKeyEvent key_event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(),
-                                    event.at(0).isLower());
+                QKeyEvent key_event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+                                    QString(), event.at(0).isLower());
                 QApplication::sendEvent(&window, &key_event);
             }
         }

@@ -370,9 +370,9 @@ int run_checks(const std::wstring& scratch) {
              const bool missing = win32::play_sound_file(L"sound_files\\missing.wav");
              const bool next = win32::play_sound_file(L"sound_files\\tick_tock.wav");
              const bool stopped = win32::stop_sound();
-             note = std::string("PlaySoundW answered ") + (missing ? "TRUE" : "FALSE") + " for the missing file, " +
-                    (next ? "TRUE" : "FALSE") + " for the WAV after it and " + (stopped ? "TRUE" : "FALSE") +
-                    " for the stop";
+             note = std::string("PlaySoundW answered ") + (missing ? "TRUE" : "FALSE") +
+                    " for the missing file, " + (next ? "TRUE" : "FALSE") + " for the WAV after it and " +
+                    (stopped ? "TRUE" : "FALSE") + " for the stop";
              return next && stopped ? std::string() : std::string("expected TRUE for the WAV and the stop");
          }},
 

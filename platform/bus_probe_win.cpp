@@ -1,0 +1,12 @@
+// Windows has no session bus: nothing to find and nothing to ask.
+#include "platform/bus_probe.h"
+
+namespace platform {
+
+QByteArray session_bus_address() { return {}; }
+
+bool bus_answers(const QByteArray&, int, int) { return false; }
+
+void hang_up_on(const QByteArray&) {}
+
+}  // namespace platform
