@@ -23,8 +23,12 @@
 #include "platform/testing/program_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "tavrin_db/tavrin_db.h"
+#include "timerkit/testing/fake_tick_clock.h"
 
 struct MainWindowFixture {
+    // The ticks' clock stands still unless a test moves it: a timer run from
+    // the main window counts only the ticks the test runs, however slow it is.
+    FakeTickClock tick_clock;
     ProgramFolderCopy folders;
     ScriptedPrompter prompter;
     std::unique_ptr<TavrinDb> db;
