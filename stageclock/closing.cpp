@@ -1,7 +1,5 @@
 // Leaving an event (its analysis record) and closing the timer.
 #include <QWidget>
-#include <QtDebug>
-#include <exception>
 
 #include "stageclock/timer_screen_one.h"
 #include "stageclock/timer_screen_two.h"
