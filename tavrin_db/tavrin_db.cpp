@@ -230,6 +230,15 @@ void run_write(TavrinDb& db, const char* sql, std::initializer_list<Value> value
     after_kept(db, [&] { Statement(db, sql, values).run(); });
 }
 
+// The one statement that stores an analysis record, for add_analysis and the
+// kept records alike.
+void insert_analysis(TavrinDb& db, const QString& date, const QString& title, qint64 time_given,
+                     qint64 time_used, qint64 extra_time) {
+    Statement(db, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)",
+              {date, title, time_given, time_used, extra_time})
+        .run();
+}
+
 }  // namespace
 
 void TavrinDb::add(const QString& title, qint64 time, const QString& category) {
@@ -307,9 +316,7 @@ void TavrinDb::add_analysis(const QString& date, const QString& title, qint64 ti
     // The kept records are older than this one: they are given the time that
     // its own statement would wait, so that they stay ahead of it.
     store_kept(LockWait::normal);
-    Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)",
-              {date, title, time_given, time_used, extra_time})
-        .run();
+    insert_analysis(*this, date, title, time_given, time_used, extra_time);
 }
 
 void TavrinDb::delete_analysis(const QString& date) {
@@ -336,9 +343,8 @@ qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
     while (!kept_.empty()) {
         const KeptRecord& record = kept_.front();
         try {
-            Statement(*this, "INSERT INTO analysis VALUES(NULL,?,?,?,?,?)",
-                      {record.date, record.title, record.time_given, record.time_used, record.extra_time})
-                .run();
+            insert_analysis(*this, record.date, record.title, record.time_given, record.time_used,
+                            record.extra_time);
         } catch (const std::exception& failure) {
             // The insert stored nothing: the record stays at the front, and
             // the ones behind it wait for it, kept for the same reason.
