@@ -43,7 +43,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "platform/sound_player.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/program_folder.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 
 namespace {
 

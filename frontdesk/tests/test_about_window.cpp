@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "platform/testing/fake_url_opener.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
-#include "main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 
 namespace {
 

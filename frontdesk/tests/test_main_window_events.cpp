@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/required_service.h"
 #include "stageclock/timer_screen_one.h"
-#include "tavrin_db/tests/database_lock_holder.h"
+#include "tavrin_db/testing/database_lock_holder.h"
 #include "timerkit/program_windows.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "quickclock/impromptu_screen_one.h"
 #include "timerkit/timer_window.h"
 

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "frontdesk/tests/test_schedules_support.h"
 #include "timerkit/program_windows.h"
 

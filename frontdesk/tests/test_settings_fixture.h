@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "frontdesk/settings_window.h"
-#include "frontdesk/tests/main_window_fixture.h"
+#include "frontdesk/testing/main_window_fixture.h"
 #include "platform/testing/fake_colour_chooser.h"
 #include "platform/testing/fake_font_families.h"
 #include "platform/testing/fake_sound_player.h"

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 
 #include "stageclock/tests/timer_fixture.h"
-#include "tavrin_db/tests/database_lock_holder.h"
+#include "tavrin_db/testing/database_lock_holder.h"
 
 namespace {
 

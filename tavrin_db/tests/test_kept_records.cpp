@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "tavrin_db/tavrin_db.h"
-#include "tavrin_db/tests/database_lock_holder.h"
+#include "tavrin_db/testing/database_lock_holder.h"
 #include "tavrin_db/tests/store_on_empty_database.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "platform/testing/required_service.h"
 #include "tavrin_db/tavrin_db.h"
 #include "tavrin_db/template_copy.h"
-#include "tavrin_db/tests/database_lock_holder.h"
+#include "tavrin_db/testing/database_lock_holder.h"
 
 namespace fs = std::filesystem;
 
