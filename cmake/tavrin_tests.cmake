@@ -72,8 +72,9 @@ function(tavrin_add_unit_tests library)
   endforeach()
 endfunction()
 
-# tavrin_add_script_test(<name> <script>): an end-to-end check written as a
-# shell script, given the program folder and the source folder.
+# tavrin_add_script_test(<name> <script> [<default label>]): a check written as
+# a shell script, given the program folder and the source folder; its label is
+# `e2e` unless another is given.
 function(tavrin_add_script_test name script)
   if(NOT TAVRIN_BUILD_TESTS)
     return()
@@ -82,5 +83,9 @@ function(tavrin_add_script_test name script)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR}"
     SKIP_RETURN_CODE 77 TIMEOUT 900)
-  tavrin_test_properties(${name} ${script} e2e)
+  set(default_label e2e)
+  if(ARGC GREATER 2)
+    set(default_label ${ARGV2})
+  endif()
+  tavrin_test_properties(${name} ${script} ${default_label})
 endfunction()

@@ -29,31 +29,73 @@ house_rules_sources() {
     fi
 }
 
+# The folders of the tree that the include `target`, written in `file`, may
+# name, into INCLUDED_FOLDERS: the first folder of the path taken from
+# `file`'s own folder and from the tree's root (the compiler looks in both:
+# each library exports the root), with "." and ".." resolved; a path that
+# leaves the tree names none.
+included_folders() {
+    local file="$1" target="$2" base part
+    local -a parts resolved
+    INCLUDED_FOLDERS=()
+    for base in "${file%/*}" ""; do
+        [ "$base" != "$file" ] || base=""
+        IFS=/ read -r -a parts <<<"$base/$target"
+        resolved=()
+        for part in "${parts[@]}"; do
+            case "$part" in
+                "" | .) ;;
+                ..)
+                    [ ${#resolved[@]} -gt 0 ] || continue 2
+                    unset 'resolved[-1]'
+                    ;;
+                *) resolved+=("$part") ;;
+            esac
+        done
+        [ ${#resolved[@]} -gt 1 ] && INCLUDED_FOLDERS+=("${resolved[0]}")
+    done
+    return 0
+}
+
 # Prints one line for each include of a folder that `file`'s folder may not
-# use: one above it, or beside it.
+# use: one above it, or beside it, however the include is written
+# (<folder/...>, "folder/...", "../folder/...", "./../folder/...").
 includes_above() {
-    local file="$1" own="${1%%/*}" line included allowed
+    local file="$1" own="${1%%/*}" line target included allowed
     allowed=" $own ${TAVRIN_MAY_INCLUDE[$own]-} "
     while IFS= read -r line; do
-        included="${line#*\"}"
-        included="${included%%/*}"
-        [ -n "${TAVRIN_MAY_INCLUDE[$included]+known}" ] || continue
-        case "$allowed" in
-            *" $included "*) ;;
-            *) echo "$file includes $included/, which $own/ may not use (it uses ${TAVRIN_MAY_INCLUDE[$own]:-no other folder}): ${line#*#include }" ;;
-        esac
-    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$TAVRIN_ROOT/$file" || true)
+        target="${line#*include}"
+        target="${target#"${target%%[<\"]*}"}"
+        target="${target:1}"
+        target="${target%%[>\"]*}"
+        included_folders "$file" "$target"
+        for included in "${INCLUDED_FOLDERS[@]}"; do
+            [ -n "${TAVRIN_MAY_INCLUDE[$included]+known}" ] || continue
+            case "$allowed" in
+                *" $included "*) ;;
+                *)
+                    echo "$file includes $included/, which $own/ may not use (it uses ${TAVRIN_MAY_INCLUDE[$own]:-no other folder}): ${line#"${line%%[![:space:]]*}"}"
+                    break
+                    ;;
+            esac
+        done
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"][^>"]*/' "$TAVRIN_ROOT/$file" || true)
 }
 
 check_house_rules() {
-    local failures=() file
+    local failures=() file formatter=1
     local -a sources
     mapfile -t sources < <(house_rules_sources)
+    if ! command -v clang-format >/dev/null 2>&1; then
+        formatter=0
+        failures+=("clang-format is not installed: the sources' format cannot be checked (install the clang-format package)")
+    fi
     for file in "${sources[@]}"; do
-        if ! clang-format --dry-run --Werror "$TAVRIN_ROOT/$file" >/dev/null 2>&1; then
-            failures+=("$file is not clang-format clean (clang-format -i $file shows the change)")
+        if [ "$formatter" = 1 ] && ! clang-format --dry-run --Werror "$TAVRIN_ROOT/$file" >/dev/null 2>&1; then
+            failures+=("$file is not clang-format clean (clang-format --dry-run $file shows what differs; clang-format -i $file mends it)")
         fi
-        if ! head -n1 "$TAVRIN_ROOT/$file" | grep -q '^//'; then
+        # A comment with words in it: a bare "//" says nothing.
+        if ! head -n1 "$TAVRIN_ROOT/$file" | grep -q '^//.*[[:alpha:]]'; then
             failures+=("$file does not open with a comment saying what it is for")
         fi
         mapfile -t -O "${#failures[@]}" failures < <(includes_above "$file")
