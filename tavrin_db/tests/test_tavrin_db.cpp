@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "platform/testing/child_process.h"
 #include "platform/testing/required_service.h"
@@ -517,15 +518,28 @@ void TestTavrinDb::half_made_database_is_not_repaired() {
     QCOMPARE(contents(fixture.database()), half);
 }
 
-// A template that is no usable database: the failure names the template file
-// and what is wrong with it, not the per-user folder, and nothing is left there.
+// The settings table of a template with the first `rows` of the settings.
+QString template_settings(std::size_t rows) {
+    QString sql = "CREATE TABLE settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val TEXT);";
+    for (std::size_t at = 0; at < rows; ++at)
+        sql += QString("INSERT INTO settings VALUES(%1,'%2','value');").arg(at + 1).arg(kSettingsKeys[at]);
+    return sql;
+}
+
+// A template that is no usable database, short of the settings by any number
+// of rows among them: the failure names the template file and what is wrong
+// with it, not the per-user folder, and nothing is left there. A template
+// with every row is taken.
 void TestTavrinDb::unusable_template_data() {
-    QTest::addColumn<QString>("sql");  // run on an empty template; empty: garbage bytes
-    QTest::addColumn<QString>("wrong");
-    QTest::newRow("three settings rows")
-        << "CREATE TABLE settings(id INTEGER PRIMARY KEY,settings TEXT,settings_val "
-           "TEXT);INSERT INTO settings VALUES(1,'a','1'),(2,'b','2'),(3,'c','3');"
-        << "it holds 3 settings rows; the program needs 11";
+    QTest::addColumn<QString>("sql");    // run on an empty template; empty: garbage bytes
+    QTest::addColumn<QString>("wrong");  // empty: the template is sound
+    const std::size_t all = std::size(kSettingsKeys);
+    QTest::newRow("one row short") << template_settings(all - 1)
+                                   << "it holds 10 settings rows; the program needs 11";
+    QTest::newRow("eight rows short")
+        << template_settings(all - 8) << "it holds 3 settings rows; the program needs 11";
+    QTest::newRow("no rows") << template_settings(0) << "it holds 0 settings rows; the program needs 11";
+    QTest::newRow("none short") << template_settings(all) << "";
     QTest::newRow("no settings table") << "CREATE TABLE other(x);"
                                        << "no such table: settings";
     QTest::newRow("not SQLite") << ""
@@ -545,6 +559,11 @@ void TestTavrinDb::unusable_template() {
         exec(template_file, sql);
     }
     const QString failure = construction_failure();
+    if (wrong.isEmpty()) {
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(fs::is_regular_file(fixture.database()));
+        return;
+    }
     QCOMPARE(failure, "The template database \"" + QString::fromStdString(template_file.string()) +
                           "\" cannot be used: " + wrong);
     QVERIFY(no_copy_left(fixture.folder()));
