@@ -24,19 +24,26 @@ class Statement {
   public:
     Statement(TavrinDb& db, const char* sql, std::initializer_list<Value> values) : db_(db) {
         if (sqlite3_prepare_v2(db_.conn, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
-        int index = 1;
-        for (const Value& value : values) {
-            int rc;
-            if (const qint64* number = std::get_if<qint64>(&value)) {
-                rc = sqlite3_bind_int64(stmt_, index, *number);
-            } else {
-                const QByteArray text = std::get<QString>(value).toUtf8();
-                rc = sqlite3_bind_text64(stmt_, index, text.constData(),
-                                         static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
+        // A failed bind throws from the constructor, so no destructor runs:
+        // the statement is finalised here, after fail() has read the message.
+        try {
+            int index = 1;
+            for (const Value& value : values) {
+                int rc;
+                if (const qint64* number = std::get_if<qint64>(&value)) {
+                    rc = sqlite3_bind_int64(stmt_, index, *number);
+                } else {
+                    const QByteArray text = std::get<QString>(value).toUtf8();
+                    rc = sqlite3_bind_text64(stmt_, index, text.constData(),
+                                             static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                }
+                if (rc != SQLITE_OK) fail();
+                ++index;
             }
-            if (rc != SQLITE_OK) fail();
-            ++index;
+        } catch (...) {
+            sqlite3_finalize(stmt_);
+            throw;
         }
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -314,8 +321,12 @@ QList<QString> TavrinDb::load_categories() {
 void TavrinDb::add_analysis(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
                             qint64 extra_time) {
     // The kept records are older than this one: they are given the time that
-    // its own statement would wait, so that they stay ahead of it.
-    store_kept(LockWait::normal);
+    // its own statement would wait, so that they stay ahead of it. Those that
+    // remain keep it from being stored ahead of them.
+    if (store_kept(LockWait::normal) > 0)
+        throw StoreError(kept_reason_ + " (the database \"" + path_.string() +
+                             "\": an older analysis record kept could not be stored ahead of this one)",
+                         kept_reason_);
     insert_analysis(*this, date, title, time_given, time_used, extra_time);
 }
 

@@ -164,6 +164,8 @@ class TestTavrinDb : public QObject {
     void constructor();
     void template_mode_does_not_make_a_read_only_database();
     void failures_carry_sqlite_message();
+    void a_failed_bind_leaves_no_statement_data();
+    void a_failed_bind_leaves_no_statement();
     void first_start_on_a_full_disk_data();
     void first_start_on_a_full_disk();
     void unwritable_database_data();
@@ -402,6 +404,61 @@ void TestTavrinDb::failures_carry_sqlite_message() {
         QVERIFY(QString(error.what()).contains("disk I/O error"));
     }
     QCOMPARE(events(db, "x"), QString("1 A 1 x"));
+}
+
+// The connection that SQLite opened last in this process, caught by an
+// automatic extension, which SQLite runs on every connection it opens.
+sqlite3* last_connection = nullptr;
+int catch_connection(sqlite3* conn, const char**, const sqlite3_api_routines*) {
+    last_connection = conn;
+    return SQLITE_OK;
+}
+
+// How many descriptors of this process are open on `file`.
+int descriptors_on(const fs::path& file) {
+    int open = 0;
+    const fs::path wanted = fs::canonical(file);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == wanted) ++open;
+    }
+    return open;
+}
+
+// A value that SQLite refuses to bind (a text longer than the connection's
+// length limit) fails the store's call, leaves no prepared statement on the
+// connection, and the store's connection closes when the store goes.
+void TestTavrinDb::a_failed_bind_leaves_no_statement_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("add") << "add";
+    QTest::newRow("view") << "view";
+    QTest::newRow("add_analysis") << "add_analysis";
+}
+
+void TestTavrinDb::a_failed_bind_leaves_no_statement() {
+    QFETCH(QString, call);
+    Fixture fixture;
+    const auto entry = reinterpret_cast<void (*)()>(&catch_connection);
+    QCOMPARE(sqlite3_auto_extension(entry), SQLITE_OK);
+    auto db = std::make_unique<TavrinDb>();
+    sqlite3_cancel_auto_extension(entry);
+    sqlite3* conn = last_connection;
+    QVERIFY(conn);
+    QCOMPARE(fs::path(sqlite3_db_filename(conn, "main")), fs::canonical(fixture.database()));
+    sqlite3_limit(conn, SQLITE_LIMIT_LENGTH, 1000);  // room for the schema
+    const QString too_long(2000, QChar(u'x'));
+    try {
+        if (call == "add") db->add(too_long, 1, "x");
+        if (call == "view") db->view(too_long);
+        if (call == "add_analysis") db->add_analysis("15/12/2026", too_long, 300, 331, 31);
+        QFAIL("the call should have failed");
+    } catch (const StoreError& error) {
+        QCOMPARE(QString::fromStdString(error.cause()), QString("string or blob too big"));
+    }
+    QCOMPARE(sqlite3_next_stmt(conn, nullptr), nullptr);
+    QCOMPARE(descriptors_on(fixture.database()), 1);
+    db.reset();
+    QCOMPARE(descriptors_on(fixture.database()), 0);
 }
 
 // A first start whose copy cannot be written whole leaves nothing at the
