@@ -132,7 +132,9 @@ class TavrinDb {
     // (add_analysis waits for them as for its own record, so that they stay
     // ahead of it) and, once its own statement is stored, tries again: the
     // kept records are stored at the store's next write at the latest. A
-    // failure there keeps them and does not stop the write.
+    // failure there keeps them and does not stop the write, but for
+    // add_analysis: while kept records remain it stores nothing and raises
+    // their failure as a StoreError.
 
     // What the timer uses: the record is stored now when the store takes it
     // without waiting for a lock, else kept, behind the records kept before,

@@ -268,15 +268,24 @@ class TestKeptRecords : public QObject {
         QCOMPARE(store.db->view("uncategorized").size(), 1);
     }
 
-    // add_analysis itself still raises its failure; the records kept before
-    // it stay kept and ahead of it.
+    // add_analysis raises its failure, and while kept records cannot be
+    // stored it stores nothing, even when the store would take its own
+    // record: the records kept before it stay kept and ahead of it.
+    void add_analysis_still_raises_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("every record refused") << "*";
+        QTest::newRow("only the kept record refused") << "A";
+    }
+
     void add_analysis_still_raises() {
+        QFETCH(QString, refused);
         Store store;
         Connection other(store.database());
-        other.exec(refusing("*").toUtf8().constData());
+        other.exec(refusing(refused).toUtf8().constData());
         store.soon("A");
         QVERIFY_THROWS_EXCEPTION(StoreError, store.db->add_analysis("15/12/2026", "C", 60, 61, 1));
         QCOMPARE(kept_titles(*store.db), QString("A"));
+        QCOMPARE(other.records(), QString());
         other.exec("DROP TRIGGER refuse");
         store.db->add_analysis("15/12/2026", "C", 60, 61, 1);
         QCOMPARE(other.records(), QString("1:A:300:331:31 2:C:60:61:1"));
