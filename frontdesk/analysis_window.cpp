@@ -1,5 +1,5 @@
-// The Analysis window: its date list, the records of the chosen date with their
-// totals, and deleting a date's records.
+// The Analysis window: its date list and the records of the chosen date with
+// their totals, read from the store; it writes and deletes nothing.
 #include "frontdesk/analysis_window.h"
 
 #include <QBrush>

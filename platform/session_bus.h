@@ -27,8 +27,6 @@ class ToolkitSessionBus {
     // given back to child processes and the notifications, which keep a
     // connection of their own.
     void settle();
-    // True when the session bus did not answer and the toolkit is kept off it.
-    bool kept_off() const { return kept_off_; }
 
   private:
     bool kept_off_ = false;

@@ -72,7 +72,6 @@ class Ticker : public QObject {
     // The interval the pending tick was armed with (deadline minus the time of
     // arming) in whole milliseconds, or -1 when nothing is pending.
     qint64 pending_interval_ms() const;
-    qint64 period_ms() const { return period_ns_ / 1'000'000; }
 
   private:
     void run();
