@@ -2,25 +2,29 @@
 // and measures, on the monitor of a null sink of a PulseAudio server of its
 // own (norewinds=1), the delay from each call to the place where that sound's
 // own beginning (its first 0.2 s) is found in the recording. A start that is
-// not found within half a second is lost.
+// not found within half a second is lost: a player that loses any says so on
+// a line of its own, and the run exits with status 1.
 //
-//   sound_latency [STARTS] [PLAYER...]   (default 50 starts; players: program
-//                                         preview paplay effects reload; about
-//                                         STARTS + 5 seconds per player)
+//   cmake --preset bench && cmake --build --preset bench
+//   build/bench/bench/sound_latency [STARTS] [PLAYER...]
+//       (default 50 starts; players: program preview paplay effects reload;
+//        about STARTS + 5 seconds per player)
 //
 // SOUND_LATENCY_SPACING_MS sets another time between starts: above 5000 the
 // program's output has paused for being idle before each start.
 //
 // program: what a timer's tick does with "Tick Tock" (timerkit::play_sound),
 // after the start-up's prepare(). preview: the Settings window's preview as
-// the operator gives it, a Down or Up key in the sound list moving between
-// "Tick Tock" and "Ticking Clock" (offscreen), from the key press on.
+// the operator gives it, a choice in the sound list (offscreen): Down opens
+// the closed list, Down or Up moves between "Tick Tock" and "Ticking Clock" in
+// the opened one, and Return chooses; measured from the Return on.
 // paplay: a paplay process started at each call. effects: one QSoundEffect
 // per file, loaded once, play() per start. reload: one QSoundEffect whose
 // source is set again at every start. Each player runs in a process of its own.
 #include <signal.h>
 #include <spawn.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -102,29 +106,40 @@ struct PreviewWindow {
         list->setCurrentIndex(list->findText("Tick Tock"));
         list->setFocus();
     }
-    // The key press; gives the file it starts.
-    QString choose() {
-        QTest::keyClick(list, down ? Qt::Key_Down : Qt::Key_Up);
+    // The operator's choice of the other sound; gives the file it starts and
+    // sets `called` to the time of the Return that chooses it.
+    QString choose(int64_t& called) {
+        QTest::keyClick(list, Qt::Key_Down);  // closed, the list only opens
+        QAbstractItemView* opened = list->view();
+        QTest::keyClick(opened, down ? Qt::Key_Down : Qt::Key_Up);
         down = !down;
-        return *sound_file_for(list->currentText());
+        const QString chosen = opened->currentIndex().data().toString();
+        called = steady_ns();
+        QTest::keyClick(opened, Qt::Key_Return);
+        if (list->currentText() != chosen)
+            std::fprintf(stderr, "preview: the list shows \"%s\", not the chosen \"%s\"\n",
+                         qPrintable(list->currentText()), qPrintable(chosen));
+        return *sound_file_for(chosen);
     }
 };
 
-// A player as a way to start a sound: starts one and gives its file.
-std::function<QString()> make_player(const QString& name, QObject* owner) {
+// A player as a way to start a sound: starts one and gives its file; a player
+// may set `called` to the moment that starts it, later than the call.
+using Player = std::function<QString(int64_t& called)>;
+Player make_player(const QString& name, QObject* owner) {
     if (name == "program") {
         SoundPlayer::instance().prepare();  // as the start-up does
-        return [] {
+        return [](int64_t&) {
             timerkit::play_sound("Tick Tock");
             return QString(sound);
         };
     }
     if (name == "preview") {
         auto window = std::make_shared<PreviewWindow>();
-        return [window] { return window->choose(); };
+        return [window](int64_t& called) { return window->choose(called); };
     }
     if (name == "paplay")
-        return [] {
+        return [](int64_t&) {
             pid_t pid;
             const char* argv[] = {"paplay", sound, nullptr};
             posix_spawnp(&pid, "paplay", nullptr, nullptr, const_cast<char**>(argv), environ);
@@ -134,14 +149,14 @@ std::function<QString()> make_player(const QString& name, QObject* owner) {
     if (name == "effects") {
         auto* effect = new QSoundEffect(owner);
         effect->setSource(url);
-        return [effect] {
+        return [effect](int64_t&) {
             effect->play();
             return QString(sound);
         };
     }
     if (name == "reload") {
         auto* effect = new QSoundEffect(owner);
-        return [effect, url] {
+        return [effect, url](int64_t&) {
             effect->stop();
             effect->setSource(url);
             effect->play();
@@ -151,17 +166,20 @@ std::function<QString()> make_player(const QString& name, QObject* owner) {
     return {};
 }
 
-// One player's run, in this process: prints its line, returns false when it
-// could not be measured.
-bool measure(const QString& name, int starts) {
+// What a player's run came to: its exit status.
+enum Outcome { measured = 0, not_measured = 1, starts_lost = 2 };
+
+// One player's run, in this process: prints its line, and a line of its own
+// when it heard fewer starts than it made.
+Outcome measure(const QString& name, int starts) {
     QObject owner;
-    const std::function<QString()> play = make_player(name, &owner);
+    const Player play = make_player(name, &owner);
     if (!play) {
         std::fprintf(stderr, "unknown player %s\n", qPrintable(name));
-        return false;
+        return not_measured;
     }
     sound_monitor::Recorder recorder;
-    if (!recorder.start(std::string(sink) + ".monitor")) return false;
+    if (!recorder.start(std::string(sink) + ".monitor")) return not_measured;
     QElapsedTimer waited;
     waited.start();
     while (recorder.frames() < sound_monitor::rate / 2 && waited.elapsed() < 10000) QThread::msleep(20);
@@ -174,8 +192,8 @@ bool measure(const QString& name, int starts) {
     ticker.setSingleShot(true);
     const int64_t first = steady_ns() + 1000000000;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const int64_t called = steady_ns();
-        files.push_back(play());
+        int64_t called = steady_ns();
+        files.push_back(play(called));
         call_cost.push_back(steady_ns() - called);
         calls.push_back(called);
         const int64_t due = first + int64_t(calls.size()) * spacing_ms * 1000000;
@@ -226,8 +244,12 @@ bool measure(const QString& name, int starts) {
         qPrintable(name), int(calls.size()), delays.size(), lost, at(delays, 0.5), at(delays, 0.9),
         at(delays, 1), at(delivered, 0.5), at(delivered, 1), double(call_cost[call_cost.size() / 2]) / 1e6,
         double(call_cost.back()) / 1e6);
+    const bool all_heard = delays.size() == calls.size();
+    if (!all_heard)
+        std::printf("%-8s heard %zu of its %d starts: %d lost\n", qPrintable(name), delays.size(),
+                    int(calls.size()), lost);
     std::fflush(stdout);
-    return true;
+    return all_heard ? measured : starts_lost;
 }
 
 }  // namespace
@@ -244,7 +266,7 @@ int main(int argc, char** argv) {
     if (const QByteArray spacing = qgetenv("SOUND_LATENCY_SPACING_MS"); spacing.toInt() > 0)
         spacing_ms = spacing.toInt();
     if (arguments.size() == 3 && arguments[0] == "--measure")
-        return measure(arguments[1], arguments[2].toInt()) ? 0 : 1;
+        return measure(arguments[1], arguments[2].toInt());
 
     int starts = 50;
     if (!arguments.isEmpty() && arguments[0].toInt() > 0) starts = arguments.takeFirst().toInt();
@@ -285,13 +307,16 @@ int main(int argc, char** argv) {
         "%d starts of %s (preview: of the sound chosen), one every %d ms; %d processors; load average %s\n",
         starts, sound, spacing_ms, QThread::idealThreadCount(), load_average().c_str());
     std::fflush(stdout);
+    bool all_heard = true;
     for (const QString& name : arguments) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--measure", name, QString::number(starts)});
         child.waitForFinished(-1);
-        if (child.exitCode() != 0) std::printf("%-8s could not be measured\n", qPrintable(name));
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != measured) all_heard = false;
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() == not_measured)
+            std::printf("%-8s could not be measured\n", qPrintable(name));
     }
     std::printf("load average after: %s\n", load_average().c_str());
-    return 0;
+    return all_heard ? 0 : 1;
 }

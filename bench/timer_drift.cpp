@@ -6,8 +6,8 @@
 // window's clock label has finished its next paint.
 //
 // The runs take turns in slices, so a change of the machine's load hits each
-// of them alike. Run on a Release build:
-//   cmake --preset release && cmake --build --preset release -j4 && build/release/bench/timer_drift
+// of them alike. Run on the bench preset, a Release build with the benchmarks:
+//   cmake --preset bench && cmake --build --preset bench -j4 && build/bench/bench/timer_drift
 //
 //   timer_drift [TICKS [SLICE [RUNS]]]
 //     TICKS  ticks measured per run (default 600; takes about RUNS x TICKS seconds)

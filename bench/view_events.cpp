@@ -2,8 +2,8 @@
 // QTreeWidget filled with the same rows (the same four texts per row, the
 // same columns, plain items with no look of their own), in the same run, the
 // two taking turns so that a change of the machine's load hits both alike.
-// Run on a Release build:
-//   cmake --preset release && cmake --build --preset release -j4 && build/release/bench/view_events
+// Run on the bench preset, a Release build with the benchmarks:
+//   cmake --preset bench && cmake --build --preset bench -j4 && build/bench/bench/view_events
 // Prints, per schedule size, the median, fastest and slowest rebuild in ms.
 #include <QApplication>
 #include <QElapsedTimer>
