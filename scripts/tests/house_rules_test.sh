@@ -6,6 +6,17 @@ set -euo pipefail
 : "${TAVRIN_SOURCE_DIR:?set by CTest}"
 source "$TAVRIN_SOURCE_DIR/scripts/house_rules.sh"
 
+# The format rule needs the formatter; without it the check is skipped (exit
+# 77, CTest's skip), or fails under TAVRIN_REQUIRE_SERVICES=1.
+if ! command -v clang-format >/dev/null 2>&1; then
+    if [ "${TAVRIN_REQUIRE_SERVICES:-}" = 1 ]; then
+        echo "FAIL: TAVRIN_REQUIRE_SERVICES=1 forbids skipping this: clang-format is not installed" >&2
+        exit 1
+    fi
+    echo "SKIPPED [missing service] clang-format is not installed"
+    exit 77
+fi
+
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 FAILED=0
