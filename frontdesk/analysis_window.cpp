@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/labelled_field.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
@@ -91,6 +92,7 @@ void AnalysisWindow::tavrin_analysis() {
         analysis_date_list_->setMinimumContentsLength(20);
         analysis_date_list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         grid->addWidget(analysis_date_list_, 0, 2);
+        frontdesk::label_field(select_label, analysis_date_list_);
         grid->setRowMinimumHeight(0, analysis_date_list_->sizeHint().height() + 20);
 
         analysis_list_ = make_table(analysis_window_);

@@ -43,6 +43,8 @@ void OpenWindow::show() {
         category_list_->setObjectName("category_list");
         category_list_->setColumnCount(1);
         category_list_->setHeaderLabels({"Saved Schedule"});
+        // No label stands beside the list: its heading names it.
+        category_list_->setAccessibleName(category_list_->headerItem()->text(0));
         category_list_->headerItem()->setTextAlignment(0, Qt::AlignCenter);  // only the cells sit left
         category_list_->setRootIsDecorated(false);
         category_list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,6 +9,7 @@
 
 #include "frontdesk/character_width.h"
 #include "frontdesk/entry_limit.h"
+#include "frontdesk/labelled_field.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/prompter.h"
 #include "tavrin_db/tavrin_db.h"
@@ -42,6 +43,7 @@ void SaveWindow::show() {
     QObject::connect(entry, &QLineEdit::returnPressed, window, [this] { validate_save(); });
     row->addWidget(entry);
     row->addSpacing(5);
+    frontdesk::label_field(save_schedule_label, entry);
 
     auto* save_button = new QPushButton("OK", window);
     save_button->setObjectName("save_button");

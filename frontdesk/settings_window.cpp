@@ -20,6 +20,7 @@
 #include "frontdesk/character_width.h"
 #include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/labelled_field.h"
 #include "frontdesk/root_window.h"
 #include "frontdesk/tavrin_window.h"
 #include "platform/font_families.h"
@@ -102,10 +103,11 @@ class SettingsGrid {
         grid_->setSpacing(0);
     }
 
-    void label(const QString& text, int row) {
+    QLabel* label(const QString& text, int row) {
         auto* label = new QLabel(text, window_);
         label->setTextFormat(Qt::PlainText);
         place(label, row, 1, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
     }
 
     void control(QWidget* widget, int row, int column, int padx, int pady) {
@@ -123,12 +125,13 @@ class SettingsGrid {
     }
 
   private:
+    // The padding is the cell's layout, not a widget: every label and control
+    // stays a child of the window itself, where a label finds its field.
     void place(QWidget* widget, int row, int column, int padx, int pady, Qt::Alignment alignment) {
-        auto* cell = new QWidget(window_);
-        auto* layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(padx, pady, padx, pady);
-        layout->addWidget(widget, 0, alignment);
-        grid_->addWidget(cell, row, column);
+        auto* cell = new QHBoxLayout;
+        cell->setContentsMargins(padx, pady, padx, pady);
+        cell->addWidget(widget, 0, alignment);
+        grid_->addLayout(cell, row, column);
         natural_width_[column] = std::max(natural_width_[column], cell->sizeHint().width());
     }
 
@@ -214,7 +217,7 @@ void SettingsWindow::tavrin_settings() {
     SettingsGrid grid(window);
     int grid_row = 0;
     for (const WindowRow& row : window_rows()) {
-        grid.label(row.label, ++grid_row);
+        QLabel* label = grid.label(row.label, ++grid_row);
         QWidget* control = nullptr;
         switch (row.control) {
             case Control::colour_button:
@@ -255,6 +258,7 @@ void SettingsWindow::tavrin_settings() {
                 break;
         }
         grid.control(control, grid_row, 2, 0, row.pady);
+        frontdesk::label_field(label, control);
         if (row.control == Control::colour_button) theme_button_set_up();
     }
     select_settings_lists();

@@ -25,6 +25,7 @@
 #include "frontdesk/entry_limit.h"
 #include "frontdesk/focus_row_list.h"
 #include "frontdesk/frontdesk.h"
+#include "frontdesk/labelled_field.h"
 #include "frontdesk/list_rows.h"
 #include "frontdesk/open_window.h"
 #include "frontdesk/root_window.h"
@@ -138,13 +139,17 @@ TavrinWindow::TavrinWindow(RootWindow* window, TavrinDb& store)
     grid->setSpacing(0);
 
     // The entry row.
-    place(grid, entry_label("ENTER TITLE:", central), 0, 0, {5, 10, 0, 20});
+    QLabel* title_label = entry_label("ENTER TITLE:", central);
+    place(grid, title_label, 0, 0, {5, 10, 0, 20});
     title_entry_ = entry("title_entry", central);
+    frontdesk::label_field(title_label, title_entry_);
     frontdesk::refuse_control_characters(title_entry_);
     QObject::connect(title_entry_, &QLineEdit::textChanged, window1_, [this] { set_title_lenght(); });
     place(grid, title_entry_, 0, 1, {0, 10, 0, 20});
-    place(grid, entry_label("ENTER TIME(mins):", central), 0, 2, {10, 10, 0, 20});
+    QLabel* time_label = entry_label("ENTER TIME(mins):", central);
+    place(grid, time_label, 0, 2, {10, 10, 0, 20});
     time_entry_ = entry("time_entry", central);
+    frontdesk::label_field(time_label, time_entry_);
     place(grid, time_entry_, 0, 3, {0, 10, 0, 20});
     QObject::connect(time_entry_, &QLineEdit::returnPressed, window1_, [this] { add_event(); });
     // Digits only; the empty text passes, so Return still reaches the entry.

@@ -2,7 +2,9 @@
 # The real program on a healthy session bus of the check's own, with the
 # desktop's accessibility bus running and switched on: an accessibility client
 # finds the program with its main window and the "Add Event" button, as it
-# finds a plain toolkit program started beside it.
+# finds a plain toolkit program started beside it; and in the main window,
+# Save Schedule, Open, Settings and Analysis it knows each entry, list and
+# button that a label names by that label: named after it and labelled by it.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -23,6 +25,8 @@ find_app() {
 
 start_xvfb
 fresh_profile
+# An event, so that Save Schedule opens, and a schedule for Open to list.
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5)"
 dbus-daemon --session --nofork --nopidfile --print-address=1 >"$E2E_TMP/address" 2>"$E2E_TMP/daemon.log" &
 E2E_PIDS+=($!)
 poll 30 test -s "$E2E_TMP/address" >/dev/null ||
@@ -52,3 +56,75 @@ echo "plain program: found"
 app="$(poll 60 find_app "Tavrin" "Add Event")" ||
     fail "the client finds the plain program but not the main window with \"Add Event\": $(cat "$E2E_TMP/client.err")"
 echo "program: found as \"$app\", main window with \"Add Event\""
+
+# field ROLE NAME [LABEL]: a line of the client's list of a window's fields.
+field() { printf '%s\t%s\t%s\n' "$1" "$2" "${3:-}"; }
+# labelled ROLE LABEL: a field named after the label that it is labelled by.
+labelled() { field "$1" "$2" "$2"; }
+
+# fields_hold TITLE LINE...: the client lists each LINE among the fields of
+# the program's window TITLE.
+fields_hold() {
+    local title="$1" line
+    shift
+    find_app --fields "$app" "$title" >"$E2E_TMP/fields" || return 1
+    for line in "$@"; do grep -qxF -- "$line" "$E2E_TMP/fields" || return 1; done
+}
+
+# expect_fields TITLE LINE...: waits for the client to list them; fails naming
+# what it lists instead.
+expect_fields() {
+    local title="$1" line missing=""
+    poll 60 fields_hold "$@" >/dev/null && {
+        echo "$title: $(shift; printf '[%s] ' "$@" | tr '\t' '|')"
+        return 0
+    }
+    shift
+    for line in "$@"; do grep -qxF -- "$line" "$E2E_TMP/fields" 2>/dev/null || missing="$missing [$line]"; done
+    fail "in \"$title\" the client does not list$(echo "$missing" | tr '\t' '|'); it lists (role|name|labelled by):" \
+        "$(tr '\t' '|' <"$E2E_TMP/fields" 2>/dev/null) $(cat "$E2E_TMP/client.err")"
+}
+
+# open_window KEYS TITLE: KEYS in the main window open the window TITLE.
+open_window() {
+    keys_to "$main" $1
+    wait_for_window "$2" 60 >/dev/null || fail "\"$2\" did not open on $1"
+}
+
+# close_window TITLE: Escape closes it.
+close_window() {
+    local id
+    id="$(wait_for_window "$1" | head -n1)" || fail "no \"$1\" to close"
+    keys_to "$id" Escape
+    wait_for_no_window "$1" 60 || fail "Escape did not close \"$1\""
+}
+
+main="$(wait_for_window "Tavrin" | head -n1)"
+expect_fields "Tavrin" "$(labelled text "ENTER TITLE:")" "$(labelled text "ENTER TIME(mins):")"
+
+open_window ctrl+s "Save Schedule"
+expect_fields "Save Schedule" "$(labelled text "Save as:")"
+close_window "Save Schedule"
+
+# No label stands beside the list of schedules: its heading names it.
+open_window ctrl+o "Open"
+expect_fields "Open" "$(field tree "Saved Schedule")"
+close_window "Open"
+
+open_window alt+s "Settings"
+expect_fields "Settings" \
+    "$(field "push button" "Click to change" "Choose Theme:")" \
+    "$(labelled "combo box" "Choose Font:")" \
+    "$(labelled "combo box" "Timer Display:")" \
+    "$(labelled "combo box" "Timer mode:")" \
+    "$(labelled text "'Time Up' Text:")" \
+    "$(labelled "combo box" "Flash 'Time Up':")" \
+    "$(labelled "combo box" "'Time Up' Sign:")" \
+    "$(labelled "combo box" "Select Sound:")" \
+    "$(labelled "combo box" "Sound For:")" \
+    "$(labelled "combo box" "Extend Screen:")"
+close_window "Settings"
+
+open_window "alt+t a" "Analysis"
+expect_fields "Analysis" "$(labelled "combo box" "Select Date:")"
+close_window "Analysis"

@@ -1,27 +1,79 @@
-# An accessibility client for the end-to-end checks: prints the name of the
-# application that shows a window titled TITLE holding a button named BUTTON,
-# as the desktop's accessibility registry lists it; exits 1 when none does.
+# An accessibility client for the end-to-end checks, as the desktop's
+# accessibility registry lists what the programs show.
 #   /usr/bin/python3 atspi_find.py TITLE BUTTON
+#       prints the name of the application that shows a window titled TITLE
+#       holding a button named BUTTON; exits 1 when none does.
+#   /usr/bin/python3 atspi_find.py --fields APPLICATION TITLE
+#       prints each entry, list and button of the window titled TITLE of the
+#       application named APPLICATION, from the top, one a line: its role, its
+#       name and the names of what it is labelled by, between tabs; exits 1
+#       when there is no such window.
 import sys
 
 import pyatspi
 
-title, button = sys.argv[1:3]
+# The roles of what an operator fills in, chooses from or presses.
+FIELD_ROLES = {"text", "entry", "password text", "combo box", "push button", "list", "tree", "tree table", "table"}
 
 
 def button_named(name):
     return lambda node: node is not None and node.getRoleName() == "push button" and node.name == name
 
 
-desktop = pyatspi.Registry.getDesktop(0)
-for index in range(desktop.childCount):
-    application = desktop.getChildAtIndex(index)
-    if application is None:
-        continue
-    for window in application:
-        # A main window is a frame, a bare top-level widget a filler: the title tells.
-        if window is not None and window.name == title and pyatspi.findDescendant(window, button_named(button)):
+def applications():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        application = desktop.getChildAtIndex(index)
+        if application is not None:
+            yield application
+
+
+def windows_titled(application, title):
+    # A main window is a frame, a bare top-level widget a filler: the title tells.
+    return [window for window in application if window is not None and window.name == title]
+
+
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def fields(node):
+    for child in node:
+        if child is None:
+            continue
+        if child.getRoleName() in FIELD_ROLES:
+            yield child
+            # A list's own popup and a table's cells are not fields of the window.
+            continue
+        yield from fields(child)
+
+
+def find_application(title, button):
+    for application in applications():
+        if any(pyatspi.findDescendant(window, button_named(button)) for window in windows_titled(application, title)):
             print(application.name)
-            sys.exit(0)
-print("listed: " + ", ".join(str(desktop.getChildAtIndex(i).name) for i in range(desktop.childCount)), file=sys.stderr)
-sys.exit(1)
+            return 0
+    listed = ", ".join(str(application.name) for application in applications())
+    print("listed: " + listed, file=sys.stderr)
+    return 1
+
+
+def list_fields(application_name, title):
+    for application in applications():
+        if application.name != application_name:
+            continue
+        for window in windows_titled(application, title):
+            for field in fields(window):
+                print("\t".join([field.getRoleName(), field.name, ", ".join(labelled_by(field))]))
+            return 0
+    print(f"no window \"{title}\" of \"{application_name}\"", file=sys.stderr)
+    return 1
+
+
+if sys.argv[1] == "--fields":
+    sys.exit(list_fields(*sys.argv[2:4]))
+sys.exit(find_application(*sys.argv[1:3]))
