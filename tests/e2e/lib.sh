@@ -135,7 +135,7 @@ expect_failure() {
     pid=$!
     E2E_PIDS+=("$pid")
     box="$(wait_for_window "Error" 60)" || fail "no \"Error\" box ($text)"
-    [ -z "$(xdotool search --onlyvisible --name '^Tavrin$' --pid "$pid" 2>/dev/null || true)" ] ||
+    [ -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Tavrin$' 2>/dev/null || true)" ] ||
         fail "a main window was shown ($text)"
     keys_to "$(echo "$box" | head -n1)" Return
     wait_for_exit "$pid" || fail "the program did not end after the box ($text)"

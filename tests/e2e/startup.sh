@@ -22,7 +22,7 @@ expected="1=selected_theme 2=timer_foreground 3=selected_font 4=selected_labels 
 start_tavrin
 second=$TAVRIN_PID
 box="$(wait_for_window "App Running" 60)" || fail "the second start showed no \"App Running\" box"
-[ -z "$(xdotool search --onlyvisible --name '^Tavrin$' --pid "$second" 2>/dev/null || true)" ] ||
+[ -z "$(xdotool search --all --onlyvisible --pid "$second" --name '^Tavrin$' 2>/dev/null || true)" ] ||
     fail "the second start showed a main window"
 keys_to "$(echo "$box" | head -n1)" Return
 wait_for_exit "$second" || fail "the second start did not end after OK"
