@@ -19,10 +19,13 @@ QString quoted_titles(const QList<KeptRecord>& kept) {
 
 }  // namespace
 
-QString TavrinWindow::kept_records_text(const QList<KeptRecord>& kept, const std::string& reason) {
+QString TavrinWindow::kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
+                                        bool database_gone) {
+    // A database that is no longer at its path takes nothing again: no promise.
     return "The analysis records of " + quoted_titles(kept) +
-           " are not stored yet: " + QString::fromStdString(reason) +
-           ". They are kept and stored as soon as the database allows.";
+           (database_gone ? " are not stored: " : " are not stored yet: ") + QString::fromStdString(reason) +
+           (database_gone ? QString(". They cannot be stored there; they are lost when the program closes.")
+                          : QString(". They are kept and stored as soon as the database allows."));
 }
 
 QString TavrinWindow::lost_records_text(const QList<KeptRecord>& kept, const std::string& reason) {
@@ -39,5 +42,6 @@ void TavrinWindow::tell_kept_records() {
     if (!start_button_->isEnabled() || !impromptu_button_->isEnabled()) return;
     if (tavrindb_->store_kept(TavrinDb::LockWait::none) == 0) return;
     Prompter::instance().information(window1_, "Error",
-                                     kept_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason()));
+                                     kept_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason(),
+                                                       !tavrindb_->file_change().empty()));
 }

@@ -31,17 +31,41 @@ constexpr int time_up_text_limit = 13;
 SettingsWindow::SettingsWindow(TavrinWindow& main_window, TavrinDb& store)
     : main_window_(main_window), tavrindb_(store) {}
 
+void SettingsWindow::stored_or_undone(const std::function<void()>& change) {
+    const MainSettings before = main_window_.settings();
+    try {
+        change();
+    } catch (...) {
+        for (const setting::Description& each : setting::table)
+            main_window_.set_setting(each.field, before.*each.field);
+        main_window_.sound_begins_to_int();
+        if (settings_window_) {
+            theme_button_set_up();
+            select_settings_lists();
+        }
+        throw;
+    }
+}
+
 void SettingsWindow::store_choice(setting::Position position, void (SettingsWindow::*extra_step)()) {
     main_window_.guarded([&] {
-        main_window_.set_setting(setting::describe(position).field, settings_list(position)->currentText());
-        if (extra_step) (this->*extra_step)();
-        store_setting(position);
+        stored_or_undone([&] {
+            main_window_.set_setting(setting::describe(position).field,
+                                     settings_list(position)->currentText());
+            if (extra_step) (this->*extra_step)();
+            store_setting(position);
+        });
     });
 }
 
-void SettingsWindow::store_setting(setting::Position position) {
+std::pair<QString, QString> SettingsWindow::stored_pair(setting::Position position) const {
     const setting::Description& stored = setting::describe(position);
-    tavrindb_.update_settings(QString::fromLatin1(stored.key), main_window_.settings().*stored.field);
+    return {QString::fromLatin1(stored.key), main_window_.settings().*stored.field};
+}
+
+void SettingsWindow::store_setting(setting::Position position) {
+    const auto [key, value] = stored_pair(position);
+    tavrindb_.update_settings(key, value);
 }
 
 void SettingsWindow::play_chosen_sound() {
@@ -61,15 +85,17 @@ void SettingsWindow::set_time_up_lenght() {
 }
 
 void SettingsWindow::time_up_text_setting() {
-    QString text = time_up_text_option_->text().toUpper();
-    if (text.isEmpty()) text = setting::empty_time_up_text;
-    main_window_.set_setting(&MainSettings::time_up_text, text);
-    store_setting(setting::time_up_text);
+    stored_or_undone([this] {
+        QString text = time_up_text_option_->text().toUpper();
+        if (text.isEmpty()) text = setting::empty_time_up_text;
+        main_window_.set_setting(&MainSettings::time_up_text, text);
+        store_setting(setting::time_up_text);
+    });
 }
 
 void SettingsWindow::destroy_settings_window() {
-    // A failed commit keeps the window open; `time_up_text` already holds the
-    // new text, so a second "Back" closes it.
+    // A failed commit keeps the window open with the edited text, and
+    // `time_up_text` as it was: a second "Back" tries again.
     main_window_.guarded([this] {
         if (time_up_text_option_->text().toUpper() != main_window_.settings().time_up_text)
             time_up_text_setting();

@@ -42,20 +42,29 @@ void SettingsWindow::theme_button_set_up() {
 void SettingsWindow::theme_setting() {
     main_window_.guarded([this] {
         const std::optional<QString> select_color = ColourChooser::instance().choose();
-        if (select_color) main_window_.set_setting(&MainSettings::selected_theme, *select_color);
-        theme_button_set_up();
-        store_setting(setting::selected_theme);
-        store_setting(setting::timer_foreground);
+        stored_or_undone([&] {
+            if (select_color) main_window_.set_setting(&MainSettings::selected_theme, *select_color);
+            theme_button_set_up();
+            // Both colours or neither: a text colour stored without its theme
+            // would not follow from it.
+            tavrindb_.update_settings_all(
+                {stored_pair(setting::selected_theme), stored_pair(setting::timer_foreground)});
+        });
     });
 }
 
 void SettingsWindow::restore_default_settings() {
     main_window_.guarded([this] {
-        for (const setting::Description& each : setting::table)
-            main_window_.set_setting(each.field, each.default_value);
-        main_window_.sound_begins_to_int();
-        for (const setting::Description& each : setting::table)
-            tavrindb_.update_settings(QString::fromLatin1(each.key), main_window_.settings().*each.field);
+        // All eleven stored or none, in memory as in the store.
+        stored_or_undone([this] {
+            QList<std::pair<QString, QString>> values;
+            for (const setting::Description& each : setting::table) {
+                main_window_.set_setting(each.field, each.default_value);
+                values.append({QString::fromLatin1(each.key), main_window_.settings().*each.field});
+            }
+            main_window_.sound_begins_to_int();
+            tavrindb_.update_settings_all(values);
+        });
         theme_button_set_up();
         select_settings_lists();
         time_up_text_option_->setText(main_window_.settings().time_up_text);

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "timerkit/settings_table.h"
 
@@ -74,6 +76,13 @@ class SettingsWindow {
     void lead_time_to_seconds();
     // Stores the main window's value of the setting under its key.
     void store_setting(setting::Position position);
+    // The setting's key and the main window's value of it.
+    std::pair<QString, QString> stored_pair(setting::Position position) const;
+    // Runs `change`, which sets settings in memory and stores them. When the
+    // store fails, every setting goes back to what it was and the window
+    // shows it again before the failure goes on: no choice that the database
+    // did not take holds, so the operator chooses it again.
+    void stored_or_undone(const std::function<void()>& change);
 
     TavrinWindow& main_window_;
     TavrinDb& tavrindb_;

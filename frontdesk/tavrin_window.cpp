@@ -250,6 +250,9 @@ void TavrinWindow::run_button_state(const QString& button_state) {
     if (!enabled && (focus == start_button_ || focus == impromptu_button_)) title_entry_->setFocus();
     start_button_->setEnabled(enabled);
     impromptu_button_->setEnabled(enabled);
+    // While a timer runs no command waits for a lock of another program: the
+    // command fails at once and the timer's ticks go on.
+    tavrindb_->set_lock_wait(enabled ? TavrinDb::LockWait::normal : TavrinDb::LockWait::none);
     // A timer has closed: the box, if any, comes once its close handler is
     // over, never inside it. The retry timer's going cancels it.
     if (enabled) QTimer::singleShot(0, kept_retry_.get(), [this] { tell_kept_records(); });

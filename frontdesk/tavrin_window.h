@@ -149,7 +149,10 @@ class TavrinWindow : public MainWindowLink {
     // kept and the reason.
     void tell_kept_records();
     // The two boxes' texts: while the program runs on, and when it closes.
-    static QString kept_records_text(const QList<KeptRecord>& kept, const std::string& reason);
+    // While it runs on, the records are promised to the database only while
+    // it is still the file at its path (`database_gone` false).
+    static QString kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
+                                     bool database_gone = false);
     static QString lost_records_text(const QList<KeptRecord>& kept, const std::string& reason);
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----

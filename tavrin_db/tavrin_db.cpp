@@ -71,7 +71,18 @@ class Statement {
   private:
     [[noreturn]] void fail() {
         const std::string message = sqlite3_errmsg(db_.conn);
-        throw StoreError(message + " (the database \"" + db_.path_.string() + "\")", message);
+        const int code = sqlite3_errcode(db_.conn);
+        const std::string path = db_.path_.string();
+        // A file that is no longer the database explains any failure on it
+        // better than SQLite can.
+        if (const std::string change = db_.file_change(); !change.empty())
+            throw StoreError("The database \"" + path + "\" is no longer the file the program opened: " +
+                                 change + " (" + message + "). Nothing can be stored there any more",
+                             message);
+        std::string what = message + " (the database \"" + path + "\")";
+        if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && db_.lock_wait_ == TavrinDb::LockWait::none)
+            what += TavrinDb::locked_now;
+        throw StoreError(what, message);
     }
 
     TavrinDb& db_;
@@ -186,6 +197,8 @@ TavrinDb::TavrinDb() {
 
 TavrinDb::~TavrinDb() {
     if (!conn) return;
+    // No timer runs any more: the last try waits for a short lock.
+    set_lock_wait(LockWait::normal);
     if (store_kept(LockWait::normal) > 0) {
         // Nothing goes unsaid: each record that is lost, with its values.
         std::fprintf(
@@ -207,20 +220,24 @@ TavrinDb::~TavrinDb() {
 
 namespace {
 
-// The store's lock wait switched off for one attempt, and back on when it goes.
+int wait_ms(TavrinDb::LockWait wait) { return wait == TavrinDb::LockWait::none ? 0 : TavrinDb::lock_wait_ms; }
+
+// The store's lock wait switched off for one attempt, and back to the store's
+// own when it goes.
 class NoLockWait {
   public:
-    NoLockWait(sqlite3* conn, bool off) : conn_(off ? conn : nullptr) {
+    NoLockWait(sqlite3* conn, bool off, TavrinDb::LockWait own) : conn_(off ? conn : nullptr), own_(own) {
         if (conn_) sqlite3_busy_timeout(conn_, 0);
     }
     ~NoLockWait() {
-        if (conn_) sqlite3_busy_timeout(conn_, TavrinDb::lock_wait_ms);
+        if (conn_) sqlite3_busy_timeout(conn_, wait_ms(own_));
     }
     NoLockWait(const NoLockWait&) = delete;
     NoLockWait& operator=(const NoLockWait&) = delete;
 
   private:
     sqlite3* conn_;
+    TavrinDb::LockWait own_;
 };
 
 // One write of the store, any but add_analysis: the kept
@@ -235,6 +252,25 @@ void after_kept(TavrinDb& db, Write&& write) {
 
 void run_write(TavrinDb& db, const char* sql, std::initializer_list<Value> values) {
     after_kept(db, [&] { Statement(db, sql, values).run(); });
+}
+
+// One write of several statements, in one transaction: every statement of
+// `body` is stored, or none is and the first failure is raised. The kept
+// records go before the transaction begins, never inside it: a rollback would
+// take them with it once they are no longer kept.
+template <typename Body>
+void transaction(TavrinDb& db, sqlite3* conn, Body&& body) {
+    after_kept(db, [&] {
+        Statement(db, "BEGIN", {}).run();
+        try {
+            body();
+            Statement(db, "COMMIT", {}).run();
+        } catch (const StoreError&) {
+            // Some failures end the transaction themselves; roll back what is left.
+            if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }
 
 // The one statement that stores an analysis record, for add_analysis and the
@@ -296,20 +332,9 @@ void TavrinDb::save(const QString& category, qint64 id) {
 }
 
 void TavrinDb::save_all(const QString& category, const QList<qint64>& ids) {
-    // The kept records go before the transaction begins, never inside it: a
-    // rollback of the save would take them with it once they are no longer kept.
-    after_kept(*this, [&] {
-        Statement(*this, "BEGIN", {}).run();
-        try {
-            for (const qint64 id : ids)
-                Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
-            Statement(*this, "COMMIT", {}).run();
-        } catch (const StoreError&) {
-            // Some failures end the transaction themselves; roll back what is left.
-            // The first failure is the one reported.
-            if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+    transaction(*this, conn, [&] {
+        for (const qint64 id : ids)
+            Statement(*this, "UPDATE tavrin SET category=? WHERE id=?", {category, id}).run();
     });
 }
 
@@ -350,7 +375,7 @@ void TavrinDb::add_analysis_soon(const QString& date, const QString& title, qint
 
 qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
     if (kept_.empty()) return 0;
-    const NoLockWait no_wait(conn, wait == LockWait::none);
+    const NoLockWait no_wait(conn, wait == LockWait::none, lock_wait_);
     while (!kept_.empty()) {
         const KeptRecord& record = kept_.front();
         try {
@@ -361,8 +386,12 @@ qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
             // the ones behind it wait for it, kept for the same reason.
             try {
                 const auto* store_failure = dynamic_cast<const StoreError*>(&failure);
-                kept_reason_ = store_failure && !store_failure->cause().empty() ? store_failure->cause()
-                                                                                : std::string(failure.what());
+                const std::string change = file_change();
+                kept_reason_ = !change.empty() ? "the database \"" + path_.string() +
+                                                     "\" is no longer the file the program opened: " + change
+                               : store_failure && !store_failure->cause().empty()
+                                   ? store_failure->cause()
+                                   : std::string(failure.what());
                 for (KeptRecord& waiting : kept_) waiting.reason = kept_reason_;
             } catch (...) {
             }
@@ -400,4 +429,31 @@ QList<SettingsRow> TavrinDb::view_settings() {
 
 void TavrinDb::update_settings(const QString& settings, const QString& value) {
     run_write(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings});
+}
+
+void TavrinDb::update_settings_all(const QList<std::pair<QString, QString>>& values) {
+    transaction(*this, conn, [&] {
+        for (const auto& [settings, value] : values)
+            Statement(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings}).run();
+    });
+}
+
+void TavrinDb::set_lock_wait(LockWait wait) {
+    lock_wait_ = wait;
+    if (conn) sqlite3_busy_timeout(conn, wait_ms(wait));
+}
+
+std::string TavrinDb::file_change() const {
+    if (!conn) return {};
+    std::error_code error;
+    const fs::file_status status = fs::status(path_, error);
+    if (status.type() == fs::file_type::not_found) return "it was removed";
+    // SQLite's own test: the file at the path is not the one its connection
+    // holds open (another inode).
+    int moved = 0;
+    if (sqlite3_file_control(conn, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
+        return "another file stands at its path";
+    if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error)
+        return "it was emptied (0 bytes)";
+    return {};
 }

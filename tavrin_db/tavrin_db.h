@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tavrin_version.h"
 
@@ -82,9 +83,15 @@ class TavrinDb {
     // before it fails with "database is locked".
     static constexpr int lock_wait_ms = 5000;
 
-    // Whether an attempt to store the kept records waits for a lock of another
-    // connection: not at all, or lock_wait_ms as every other statement does.
+    // Whether a statement waits for a lock of another connection: not at all,
+    // or lock_wait_ms.
     enum class LockWait { none, normal };
+
+    // Ends the report of a command that found the database locked while the
+    // store does not wait (a timer runs): the command changed nothing.
+    static constexpr const char* locked_now =
+        ": another program holds the database's lock, and while a timer runs no command waits for it. "
+        "Nothing was changed; try again once the other program lets the database go";
 
     // The per-user folder: the data root and folder_name; nothing when the
     // environment names no data root.
@@ -95,8 +102,8 @@ class TavrinDb {
     // start, opens the database and creates the three tables where missing.
     // Throws StoreError on failure, leaving existing files as they were.
     TavrinDb();
-    // Makes a last attempt to store the kept records (waiting for a lock as
-    // every statement does) and writes each record still kept, with the
+    // Makes a last attempt to store the kept records (waiting for a lock for
+    // lock_wait_ms, whatever the lock wait was) and writes each record still kept, with the
     // reason, to standard error before it closes the connection.
     ~TavrinDb();
     TavrinDb(const TavrinDb&) = delete;
@@ -104,6 +111,17 @@ class TavrinDb {
 
     // The database file this store opened.
     const std::filesystem::path& database_path() const { return path_; }
+
+    // How every statement waits for a lock of another connection from now
+    // on: normal from the start. The main window sets none while a timer
+    // runs, so that no command holds the timer up.
+    void set_lock_wait(LockWait wait);
+    LockWait lock_wait() const { return lock_wait_; }
+
+    // Empty while the file at database_path() is the database this store
+    // opened; else what became of it: removed, another file in its place, or
+    // emptied. The store then cannot store anything there again.
+    std::string file_change() const;
 
     void add(const QString& title, qint64 time, const QString& category = "uncategorized");
     QList<EventRow> view(const QString& category = "uncategorized");
@@ -126,6 +144,10 @@ class TavrinDb {
     void add_settings(const QString& settings, const QString& value);
     QList<SettingsRow> view_settings();
     void update_settings(const QString& settings, const QString& value);
+    // `update_settings` for every pair of key and value, in one transaction:
+    // either every setting is stored or, when one statement fails, none is
+    // and the failure is raised as a StoreError.
+    void update_settings_all(const QList<std::pair<QString, QString>>& values);
 
     // ---- analysis records kept until the store takes them ----
     // Every write above first tries to store the kept records without waiting
@@ -145,18 +167,22 @@ class TavrinDb {
     void add_analysis_soon(const QString& date, const QString& title, qint64 time_given, qint64 time_used,
                            qint64 extra_time) noexcept;
     // Tries to store the kept records now, from the front, stopping at the
-    // first failure; returns how many are still kept. Never throws.
+    // first failure; returns how many are still kept. Never throws. `normal`
+    // waits as the store's lock wait says (not at all while it is none).
     qsizetype store_kept(LockWait wait) noexcept;
     // The records not stored yet, oldest first, and how many there are.
     QList<KeptRecord> kept_records() const { return {kept_.begin(), kept_.end()}; }
     qsizetype kept_count() const { return static_cast<qsizetype>(kept_.size()); }
-    // SQLite's message of the last attempt that failed to store a kept record.
+    // SQLite's message of the last attempt that failed to store a kept
+    // record, or, once the file at the database's path is no longer the
+    // database, what became of it (file_change).
     const std::string& kept_reason() const { return kept_reason_; }
 
   private:
     friend class Statement;
     sqlite3* conn = nullptr;
     std::filesystem::path path_;
+    LockWait lock_wait_ = LockWait::normal;
     // A deque: taking a stored record off the front cannot fail, so a record
     // is never stored and still kept.
     std::deque<KeptRecord> kept_;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "frontdesk/testing/main_window_fixture.h"
+#include "frontdesk/tests/running_timer.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/required_service.h"
 #include "stageclock/timer_screen_one.h"
@@ -22,35 +23,6 @@ namespace {
 void alpha_beta(TavrinDb& db) {
     db.add("ALPHA", 5);
     db.add("BETA", 5);
-}
-
-TimerScreenOne* running_timer() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (QObject* child : window->children())
-            if (auto* timer = dynamic_cast<TimerScreenOne*>(child)) {
-                if (timer->get_timer_exists()) return timer;
-            }
-    return nullptr;
-}
-
-// Starts the schedule timer at the first row, as "Run Schedule" does.
-TimerScreenOne* run_from_the_first(TavrinWindow& w) {
-    const QTreeWidgetItem* item = w.event_list()->topLevelItem(0);
-    w.set_selected_row(EventListRow{item->text(0).toLongLong(), item->text(1).toLongLong(), item->text(2),
-                                    item->text(3).toLongLong()});
-    w.run_timer();
-    return running_timer();
-}
-
-// Lets `n` seconds of the running event pass through the tick seam.
-void seconds(TimerScreenOne& timer, int n) {
-    for (int i = 0; i < n; ++i)
-        for (Ticker* ticker :
-             {&timer.get_count_down_run(), &timer.get_count_up_run(), &timer.get_time_up_run()})
-            if (ticker->is_pending()) {
-                ticker->fire_now();
-                break;
-            }
 }
 
 // Runs the first event for 20 counted seconds, then has another process hold
@@ -72,8 +44,6 @@ QString stored(TavrinDb& db) {
         out << QString("%1:%2").arg(row.title).arg(row.time_used);
     return out.join(' ');
 }
-
-void finish_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Something the test set up, undone when it goes.
 struct Undo {

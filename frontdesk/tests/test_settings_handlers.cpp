@@ -187,18 +187,24 @@ class TestSettingsHandlers : public QObject {
         QCOMPARE(f.updates(), updates);
     }
 
-    // A store failure after the attribute was set: the attribute holds, the
-    // store keeps the old value, and an "Error" box says what failed.
+    // A choice that the store refuses does not hold: the attribute and the
+    // list go back to the stored value, and an "Error" box says what failed;
+    // choosing it again stores it once the store takes it.
     void store_failure_is_shown() {
         SettingsFixture f;
         f.fail_updates_of("selected_mode");
         f.open();
         SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
-        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Down"));
+        QCOMPARE(f.w().settings_dialog().mode_option_list()->currentText(), QString("Count Down"));
         QCOMPARE(f.stored("selected_mode"), QString("Count Down"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QVERIFY(f.prompter.records.first().text.contains("disk I/O error"));
         QVERIFY(!f.window_gone());
+        MainWindowFixture::run_sql(*f.db, "DROP TRIGGER fail_selected_mode;");
+        SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
+        QCOMPARE(f.stored("selected_mode"), QString("Count Up"));
     }
 
     void preview_plays_before_a_failed_store() {
@@ -207,13 +213,14 @@ class TestSettingsHandlers : public QObject {
         f.open();
         SettingsFixture::pick(f.w().settings_dialog().enable_sound_list(), "Bubble Gum");
         QCOMPARE(f.sound.played, QStringList{"sound_files/bubble_gum.wav"});
-        QCOMPARE(f.w().settings().enable_sound, QString("Bubble Gum"));
+        QCOMPARE(f.w().settings().enable_sound, QString("None"));
         QCOMPARE(f.stored("enable_sound"), QString("None"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
     }
 
-    // A failed commit keeps the window open; a second "Back" finds nothing new
-    // and closes it.
+    // A failed commit keeps the window open with the edited text and the
+    // attribute as stored; closing it again tries again, and closes the
+    // window once the store takes the text.
     void failed_commit_keeps_the_window() {
         SettingsFixture f;
         f.fail_updates_of("time_up_text");
@@ -223,12 +230,18 @@ class TestSettingsHandlers : public QObject {
         QVERIFY(!f.window_gone());
         QVERIFY(f.w().settings_dialog().settings_window()->isVisible());
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
-        QCOMPARE(f.w().settings().time_up_text, QString("HELLO"));
+        QCOMPARE(f.w().settings().time_up_text, QString("Time Up"));
+        QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), QString("hello"));
         QCOMPARE(f.stored("time_up_text"), QString("Time Up"));
         f.w().settings_dialog().settings_window()->close();
-        QVERIFY(f.window_gone());
-        QCOMPARE(f.prompter.titles(), QStringList{"Error"});
+        QVERIFY(!f.window_gone());
+        QCOMPARE(f.prompter.titles(), (QStringList{"Error", "Error"}));
         QCOMPARE(f.updates(), QStringList());
+        MainWindowFixture::run_sql(*f.db, "DROP TRIGGER fail_time_up_text;");
+        f.button("Back")->click();
+        QVERIFY(f.window_gone());
+        QCOMPARE(f.w().settings().time_up_text, QString("HELLO"));
+        QCOMPARE(f.stored("time_up_text"), QString("HELLO"));
     }
 };
 

@@ -158,15 +158,26 @@ class TestSettingsTheme : public QObject {
         QCOMPARE(f.updates(), (QStringList{"selected_theme=#0000ff", "timer_foreground=#FFFFFF"}));
     }
 
+    // The two colours are stored together or not at all: a failure of the
+    // second leaves the first unstored too, and neither holds in memory.
+    void theme_store_failure_is_shown_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("theme") << "selected_theme";
+        QTest::newRow("text colour") << "timer_foreground";
+    }
     void theme_store_failure_is_shown() {
+        QFETCH(QString, failing);
         SettingsFixture f;
-        f.fail_updates_of("selected_theme");
+        f.fail_updates_of(failing);
         f.chooser.answers = {QString("#ffffff")};
         f.open();
         f.w().settings_dialog().theme_options_button()->click();
-        QCOMPARE(f.w().settings().selected_theme, QString("#ffffff"));
+        QCOMPARE(f.w().settings().selected_theme, QString("#000000"));
+        QCOMPARE(f.w().settings().timer_foreground, QString("#FFFFFF"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QCOMPARE(f.updates(), QStringList());
+        QCOMPARE(f.stored("selected_theme"), QString("#000000"));
+        QCOMPARE(f.stored("timer_foreground"), QString("#FFFFFF"));
     }
 
     // All eleven settings set and stored in key order; the window shows them
@@ -242,16 +253,17 @@ class TestSettingsTheme : public QObject {
         QCOMPARE(f.stored("time_up_text"), time_up_text);
     }
 
-    // A failed store ends the restore at that key: every attribute is set, the
-    // keys before it are stored, and the window is left as it was.
+    // A failed store at any key stores none of the eleven; every attribute
+    // keeps its value and the window is left as it was.
     void restore_store_failure() {
         SettingsFixture f;
         change_everything(f.w());
         f.fail_updates_of("selected_labels");
         f.open();
         f.button("Restore Defaults")->click();
-        QCOMPARE(f.updates(), default_updates.mid(0, 3));
-        QCOMPARE(f.w().settings().extend_screen, QString("disable"));
+        QCOMPARE(f.updates(), QStringList());
+        QCOMPARE(f.w().settings().extend_screen, QString("enable"));
+        QCOMPARE(f.w().settings().sound_begins_int, 30);
         QCOMPARE(f.w().settings_dialog().labels_option_list()->currentText(), QString("Time and Next"));
         QCOMPARE(f.w().settings_dialog().time_up_text_option()->text(), QString("OVER"));
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});

@@ -533,3 +533,65 @@ sound_clip() {
         trim 0 0.2
     echo "$raw"
 }
+
+# ---- a store held by another process, a window watched meanwhile ----
+
+# hold_store DB SECONDS [RELEASE]: another process takes the write lock of the
+# database DB (BEGIN EXCLUSIVE, which keeps readers out as well) and holds it
+# SECONDS, and after that until the file RELEASE exists when one is named; its
+# pid is $holder. Returns once the lock is held.
+hold_store() {
+    python3 -c '
+import os, sqlite3, sys, time
+store = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=60)
+store.execute("BEGIN EXCLUSIVE")
+print("locked", flush=True)
+time.sleep(float(sys.argv[2]))
+while sys.argv[3] and not os.path.exists(sys.argv[3]):
+    time.sleep(0.1)
+store.execute("COMMIT")' "$1" "$2" "${3:-}" >"$E2E_TMP/holder.out" 2>&1 &
+    holder=$!
+    E2E_PIDS+=("$holder")
+    poll 90 grep -q '^locked$' "$E2E_TMP/holder.out" || fail "the lock was not taken: $(cat "$E2E_TMP/holder.out")"
+}
+
+# region_checksum ID GEOMETRY: a checksum of the pixels of window ID inside
+# GEOMETRY (WxH+X+Y), taken without writing a picture file.
+region_checksum() {
+    import -window "$1" -crop "$2" +repage rgb:- | md5sum | cut -d' ' -f1
+}
+
+# watch_region ID GEOMETRY LOG: pictures of the region, one after another as
+# the machine allows, until the file LOG.stop exists; each a line "START END
+# SUM" of LOG, the wall clock before and after it was taken. Run it in the
+# background.
+watch_region() {
+    local before sum
+    : >"$3"
+    while [ ! -e "$3.stop" ]; do
+        before="$(now)"
+        sum="$(region_checksum "$1" "$2")" || continue
+        echo "$before $(now) $sum" >>"$3"
+    done
+}
+
+# still_stretches LOG FROM WHAT: the longest time the region of a watch_region
+# LOG provably stood still, reported from the moment FROM of the wall clock:
+# from the end of one picture to the start of a later one alike, so only
+# between pictures that were taken; however seldom a busy machine lets them
+# come, a gap between pictures is never taken for stillness. Fails when it
+# stood still over 2 s, the clock of WHAT changing once a second, or when
+# fewer than two pictures came.
+still_stretches() {
+    awk -v from="$2" -v what="$3" '
+        BEGIN { a = b = from }
+        NR == 1 || $3 != sum { sum = $3; since = $2; changes += NR > 1 }
+        { still = $1 - since; if (still > longest) { longest = still; a = since; b = $1 } }
+        { if (NR > 1 && $1 - last_start > widest) widest = $1 - last_start; last_start = $1 }
+        END {
+            printf "%s: %d pictures, %d changes; widest gap between pictures %.2f s; longest provably still: %.2f s (%.2f to %.2f s)\n",
+                what, NR, changes, widest, longest, a - from, b - from
+            if (NR < 2) { printf "%s: fewer than two pictures came, so nothing can be told of the clock\n", what; exit 2 }
+            if (longest > 2) { printf "%s: the clock stood still for %.2f s\n", what, longest; exit 1 }
+        }' "$1"
+}

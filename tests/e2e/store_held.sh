@@ -15,22 +15,6 @@ start_tavrin
 main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear"
 locate_main_window_controls "$main"
 
-# hold_store SECONDS: another process takes the store's write lock (BEGIN
-# EXCLUSIVE, which keeps readers out as well) and holds it for SECONDS; its
-# pid is $holder. Returns once the lock is held.
-hold_store() {
-    python3 -c '
-import sqlite3, sys, time
-store = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=60)
-store.execute("BEGIN EXCLUSIVE")
-print("locked", flush=True)
-time.sleep(float(sys.argv[2]))
-store.execute("COMMIT")' "$db" "$1" >"$E2E_TMP/holder.out" 2>&1 &
-    holder=$!
-    E2E_PIDS+=("$holder")
-    poll 90 grep -q '^locked$' "$E2E_TMP/holder.out" || fail "the lock was not taken: $(cat "$E2E_TMP/holder.out")"
-}
-
 # press_at SECONDS KEY: presses KEY in the control window at that moment of the
 # wall clock and prints the moment it was pressed.
 press_at() {
@@ -43,32 +27,28 @@ press_at() {
 # ---- a 20 s lock from 11 s into ALPHA; Next at 13.5 s ----
 run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 11")"
-hold_store 20
+hold_store "$db" 20
 t_locked="$(now)"
 t_next="$(press_at "$(calc "$t_run + 13.5")" Right)"
 
-# The control window's picture, as often as it can be taken, for 8 s. Each
-# picture is taken between the wall-clock moments before and after it; two
-# alike pictures show that the window held still at least from the end of the
-# first to the start of the second, however seldom a busy machine lets the
-# pictures come. The clock changes once a second: still for more than 2 s is
-# a clock that stopped.
-: >"$E2E_TMP/watch"
-while [ "$(calc "$(now) < $t_next + 8")" = 1 ]; do
+# The control window's picture, as often as the machine lets it be taken,
+# while the lock holds: for 8 s after Next and until six pictures came, never
+# past 16 s after Next (the lock ends about 17.5 s after it). Only pictures
+# taken count: two alike show that the window held still from the end of the
+# first to the start of the second; a gap between pictures proves nothing.
+watch="$E2E_TMP/watch"
+: >"$watch"
+while kill -0 "$holder" 2>/dev/null && [ "$(calc "$(now) < $t_next + 16")" = 1 ] &&
+    { [ "$(calc "$(now) < $t_next + 8")" = 1 ] || [ "$(wc -l <"$watch")" -lt 6 ]; }; do
     before="$(now)"
-    sum="$(window_checksum "$control" "$E2E_TMP/watch.png")"
-    echo "$before $(now) $sum" >>"$E2E_TMP/watch"
+    sum="$(region_checksum "$control" "${SCREEN_W}x${SCREEN_H}+0+0")"
+    kill -0 "$holder" 2>/dev/null || break
+    echo "$before $(now) $sum" >>"$watch"
 done
-awk -v next_at="$t_next" '
-    NR == 1 || $3 != sum { sum = $3; since = $2; changes += NR > 1 }
-    { still = $1 - since; if (still > longest) { longest = still; from = since; to = $1 } }
-    END {
-        printf "%d pictures, %d changes in 8 s after Next; longest provably still: %.2f s (%.2f to %.2f s after Next)\n",
-            NR, changes, longest, from - next_at, to - next_at
-        if (NR < 2) { print "fewer than two pictures in 8 s"; exit 1 }
-        if (longest > 2) { printf "the clock stood still for %.2f s while the store was locked\n", longest; exit 1 }
-    }' "$E2E_TMP/watch" || fail "the control window froze on the locked store"
-kill -0 "$holder" 2>/dev/null || fail "the lock ended before the clock was watched: $(cat "$E2E_TMP/holder.out")"
+status=0
+still_stretches "$watch" "$t_next" "after Next" || status=$?
+[ "$status" -ne 2 ] || fail "the machine let fewer than two pictures be taken while the lock was held"
+[ "$status" -eq 0 ] || fail "the control window froze on the locked store"
 
 # The lock ends; BETA runs on until 21.5 s after Next.
 wait "$holder" || fail "the lock did not end cleanly: $(cat "$E2E_TMP/holder.out")"
@@ -88,7 +68,7 @@ sqlite3 "$db" "SELECT title, time_used FROM analysis ORDER BY id" | tr '|' ' ' |
 # ---- the lock held to the end: ALPHA closed 12.5 s in, then the program ----
 run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
-hold_store 3600
+hold_store "$db" 3600
 t_close="$(press_at "$(calc "$t_run + 12.5")" Escape)"
 box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box after the timer closed on a locked store"
 kept='The analysis records of "ALPHA" are not stored yet: database is locked. They are kept and stored as soon as the database allows.'

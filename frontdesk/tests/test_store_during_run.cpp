@@ -1,0 +1,173 @@
+// The main window's commands while a timer runs and another process holds the
+// database's lock: each fails at once with an "Error" box that names the lock,
+// changes nothing, and the timer runs on; the store waits for a short lock
+// again once the timer has closed. And the boxes of kept records when the
+// file at the database's path is no longer the database.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "frontdesk/testing/main_window_fixture.h"
+#include "frontdesk/tests/running_timer.h"
+#include "tavrin_db/testing/database_lock_holder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Command = std::function<void(MainWindowFixture&)>;
+
+void alpha_beta(TavrinDb& db) {
+    db.add("ALPHA", 5);
+    db.add("BETA", 5);
+    db.add("GALA", 3, "evening");
+    db.add_analysis("01/12/2026", "GALA", 180, 200, 20);
+}
+
+QPushButton* main_button(MainWindowFixture& f, const QString& name) {
+    return f.root->findChild<QPushButton*>(name);
+}
+
+// The main list's first row chosen, with its values in the entries.
+void choose_first_row(MainWindowFixture& f) {
+    f.w().event_list()->setCurrentItem(f.w().event_list()->topLevelItem(0));
+    f.w().get_selected_row();
+    f.w().title_entry()->setText("RENAMED");
+    f.w().time_entry()->setText("9");
+}
+
+// What the store holds, read through the store once the lock has gone.
+QString held(TavrinDb& db) {
+    QStringList out;
+    for (const QString& category : db.load_categories())
+        for (const EventRow& row : db.view(category))
+            out << QString("%1:%2:%3:%4").arg(row.id).arg(row.title).arg(row.time).arg(row.category);
+    for (const QString& date : db.load_dates())
+        for (const AnalysisRow& row : db.view_analysis(date)) out << row.date + ":" + row.title;
+    for (const SettingsRow& row : db.view_settings()) out << row.settings + "=" + row.settings_val;
+    return out.join(' ');
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class StoreDuringRunTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void commands_fail_at_once_during_a_run_data();
+    void commands_fail_at_once_during_a_run();
+    void kept_records_on_a_database_no_longer_there();
+};
+
+void StoreDuringRunTest::commands_fail_at_once_during_a_run_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList error{"Error"};
+    QTest::newRow("Add Event") << Command([](MainWindowFixture& f) {
+        f.w().title_entry()->setText("GAMMA");
+        f.w().time_entry()->setText("7");
+        main_button(f, "Add Event")->click();
+        // What the operator typed stays, to try again.
+        QCOMPARE(f.w().title_entry()->text(), QString("GAMMA"));
+        QCOMPARE(f.w().time_entry()->text(), QString("7"));
+    }) << error;
+    QTest::newRow("Update Event") << Command([](MainWindowFixture& f) {
+        choose_first_row(f);
+        main_button(f, "Update Event")->click();
+        QCOMPARE(f.w().event_list()->topLevelItem(0)->text(2), QString("ALPHA"));
+    }) << error;
+    QTest::newRow("Delete Event") << Command([](MainWindowFixture& f) {
+        choose_first_row(f);
+        f.prompter.answer({true});
+        main_button(f, "Delete Event")->click();
+        QCOMPARE(f.w().event_list()->topLevelItemCount(), 2);
+    }) << QStringList{"Delete", "Error"};
+    QTest::newRow("Save Schedule") << Command([](MainWindowFixture& f) {
+        f.root->findChild<QAction*>("Save Schedule")->trigger();
+        f.w().save_dialog().save_schedule_entry()->setText("morning");
+        QTest::keyClick(f.w().save_dialog().save_schedule_entry(), Qt::Key_Return);
+        QCOMPARE(f.w().selected_category(), QString("uncategorized"));
+    }) << error;
+    QTest::newRow("Open Schedule") << Command([](MainWindowFixture& f) {
+        f.root->findChild<QAction*>("Open Schedule")->trigger();
+    }) << error;
+    QTest::newRow("Analysis") << Command([](MainWindowFixture& f) {
+        f.root->findChild<QAction*>("Analysis")->trigger();
+    }) << error;
+    QTest::newRow("a Settings choice") << Command([](MainWindowFixture& f) {
+        f.w().tavrin_settings();
+        QComboBox* box = f.w().settings_dialog().mode_option_list();
+        const int position = box->findText("Count Up");
+        box->setCurrentIndex(position);
+        emit box->activated(position);
+        // Not stored, so not chosen: the list and the setting are as stored.
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Down"));
+        QCOMPARE(box->currentText(), QString("Count Down"));
+    }) << error;
+    QTest::newRow("Restore Defaults") << Command([](MainWindowFixture& f) {
+        f.w().set_setting(&MainSettings::selected_mode, "Count Up");
+        f.w().tavrin_settings();
+        f.w().settings_dialog().settings_window()->findChild<QPushButton*>("Restore Defaults")->click();
+        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
+    }) << error;
+}
+
+void StoreDuringRunTest::commands_fail_at_once_during_a_run() {
+    QFETCH(Command, command);
+    QFETCH(QStringList, boxes);
+    MainWindowFixture f(alpha_beta);
+    const QString before = held(*f.db);
+    TimerScreenOne* timer = run_from_the_first(f.w());
+    QVERIFY(timer);
+    QCOMPARE(f.db->lock_wait(), TavrinDb::LockWait::none);
+    seconds(*timer, 3);
+    DatabaseLockHolder holder;
+    QString error;
+    QVERIFY2(holder.hold(f.db->database_path(), 600, &error), qPrintable(error));
+    command(f);
+    holder.end();
+    QCOMPARE(f.prompter.titles(), boxes);
+    const QString& text = f.prompter.records.last().text;
+    QVERIFY2(text.startsWith("database is locked (the database \"") && text.endsWith(TavrinDb::locked_now),
+             qPrintable(text));
+    QCOMPARE(held(*f.db), before);
+    QCOMPARE(running_timer(), timer);
+
+    // Closed, the timer gives the store its lock wait back.
+    timer->timer_destroy();
+    QCOMPARE(f.db->lock_wait(), TavrinDb::LockWait::normal);
+    finish_deletes();
+}
+
+// The database file removed while a timer runs: the record is kept, and the
+// boxes say what became of the file and promise nothing.
+void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
+    MainWindowFixture f(alpha_beta);
+    TimerScreenOne* timer = run_from_the_first(f.w());
+    QVERIFY(timer);
+    seconds(*timer, 20);
+    fs::remove(f.db->database_path());
+    QTest::keyClick(timer->get_timer_one(), Qt::Key_Escape);
+    QTRY_COMPARE(f.prompter.records.size(), 1);
+    const QString gone = "the database \"" + QString::fromStdString(f.db->database_path().string()) +
+                         "\" is no longer the file the program opened: it was removed";
+    QCOMPARE(f.prompter.records[0].text,
+             "The analysis records of \"ALPHA\" are not stored: " + gone +
+                 ". They cannot be stored there; they are lost when the program closes.");
+    f.prompter.clear();
+    f.prompter.answer({false, true});  // not saving the working list, then closing
+    f.w().destroy_window1();
+    QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
+    QCOMPARE(f.prompter.records[2].text, "The analysis records of \"ALPHA\" could not be stored: " + gone +
+                                             ". They are lost when the program closes.");
+    finish_deletes();
+    f.root = nullptr;  // deleted with the program's windows
+}
+
+QTEST_MAIN(StoreDuringRunTest)
+#include "test_store_during_run.moc"
