@@ -10,6 +10,8 @@ namespace platform {
 // While it lives, SIGTERM, SIGHUP and SIGINT end the application's event loop
 // (and any modal box's loop within it) with status 0, in place of ending the
 // process where it stands. Made after the QApplication, before the loop runs.
+// A second signal ends the process at once, and so does SIGALRM when the end
+// that the first began has not come 30 s later.
 // A signal that the program was started with ignored (SIGHUP under nohup,
 // SIGINT in a shell's background job) stays ignored. On Windows it does
 // nothing: a console's close and Ctrl+C end the process as before.

@@ -21,8 +21,14 @@ constexpr std::array<int, 3> end_signals = {SIGTERM, SIGHUP, SIGINT};
 // The pipe's writing end, for the handler; -1 while no watch lives.
 volatile sig_atomic_t write_end = -1;
 
+// Once asked to end, the process ends: should its end hang (a library's
+// teardown waiting on a server that has gone, or the display lost in the same
+// moment, whose own end the toolkit takes), SIGALRM ends it this much later.
+constexpr unsigned int end_grace_s = 30;
+
 extern "C" void on_end_signal(int number) {
     const int saved = errno;
+    ::alarm(end_grace_s);
     const unsigned char byte = static_cast<unsigned char>(number);
     // Non-blocking: a full pipe already holds a request that is still unread.
     if (write_end >= 0 && ::write(write_end, &byte, 1) < 0) {
@@ -57,7 +63,8 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // A second end signal ends the process at once, as it would have done.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < end_signals.size(); ++i) {
         struct sigaction current {};
         if (::sigaction(end_signals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
