@@ -36,9 +36,11 @@ constexpr qint64 frame_bytes = stream_channels * 2;
 // silence between sounds, which is the delay of a start, and more of a sound
 // while it plays, so that a busy machine does not break it up (which is the
 // delay of a start that replaces it). The queue is topped up every few
-// milliseconds.
+// milliseconds, but a loaded machine can leave the audio thread without a
+// processor for well over 100 ms: a sound then runs dry and goes on after a
+// gap of silence.
 constexpr int silence_queued_ms = 15;
-constexpr int sound_queued_ms = 50;
+constexpr int sound_queued_ms = 200;
 constexpr int feed_ms = 5;
 // After this much silence the stream is paused, so an idle program keeps no
 // sound device busy; the next start resumes it.

@@ -185,8 +185,11 @@ class TimerCountingTest : public QObject {
     }
 
     // A move or a close while the loop is held up: the seconds due by then
-    // are counted in the record, unless the clock was paused.
+    // are counted in the record, unless the clock was paused. Held in the
+    // overrun (its 11th tick, +00:10, ran at 70 s), the five overrun ticks due
+    // by 75.5 s are extra time, and time used.
     void the_record_holds_the_time_the_event_really_ran_data() {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("minutes");
         QTest::addColumn<int>("on_time");
         QTest::addColumn<int>("held_ms");
@@ -194,13 +197,24 @@ class TimerCountingTest : public QObject {
         QTest::addColumn<bool>("by_next");
         QTest::addColumn<qint64>("used");
         QTest::addColumn<qint64>("extra");
-        QTest::newRow("Next while held 5.5 s") << 5 << 20 << 5500 << false << true << qint64(26) << qint64(0);
+        const QString down = "Count Down";
+        const QString up = "Count Up";
+        QTest::newRow("Next while held 5.5 s")
+            << down << 5 << 20 << 5500 << false << true << qint64(26) << qint64(0);
         QTest::newRow("closed while held past the end")
-            << 1 << 50 << 15500 << false << false << qint64(66) << qint64(6);
+            << down << 1 << 50 << 15500 << false << false << qint64(66) << qint64(6);
         QTest::newRow("paused, then held: not counted")
-            << 5 << 20 << 5500 << true << false << qint64(21) << qint64(0);
+            << down << 5 << 20 << 5500 << true << false << qint64(21) << qint64(0);
+        for (const QString& mode : {down, up}) {
+            const QByteArray name = mode.toUtf8();
+            QTest::addRow("%s, Next while held 5.5 s in the overrun", name.constData())
+                << mode << 1 << 70 << 5500 << false << true << qint64(76) << qint64(16);
+            QTest::addRow("%s, closed while held 5.5 s in the overrun", name.constData())
+                << mode << 1 << 70 << 5500 << false << false << qint64(76) << qint64(16);
+        }
     }
     void the_record_holds_the_time_the_event_really_ran() {
+        QFETCH(QString, mode);
         QFETCH(int, minutes);
         QFETCH(int, on_time);
         QFETCH(int, held_ms);
@@ -209,8 +223,10 @@ class TimerCountingTest : public QObject {
         QFETCH(qint64, used);
         QFETCH(qint64, extra);
         TimerFixture f;
+        f.settings.selected_mode = mode;
         TimerScreenOne& t = f.start(rows_of({{"ALPHA", minutes}, {"BETA", 5}}));
         f.seconds_on_time(t, on_time);
+        QCOMPARE(t.get_in_time_up(), on_time >= minutes * 60);
         if (paused) t.pause_event();
         f.clock.set_ms(on_time * 1000 + held_ms);  // no tick has run since
         if (by_next)
@@ -223,9 +239,11 @@ class TimerCountingTest : public QObject {
         QCOMPARE(records[0].time_used, used);
         QCOMPARE(records[0].extra_time, extra);
         if (by_next) {
-            // The next event counts from its own first second.
-            QCOMPARE(t.get_time_str().text(), "05:00");
-            QCOMPARE(t.get_count_down_run().due_ticks(), 0);
+            // The next event counts from its own first second, and its overrun
+            // from 0.
+            QCOMPARE(t.get_time_str().text(), mode == "Count Down" ? "05:00" : "00:00");
+            QCOMPARE(t.get_count_down_run().due_ticks() + t.get_count_up_run().due_ticks(), 0);
+            QCOMPARE(t.get_time_up_t(), 0);
         }
     }
 

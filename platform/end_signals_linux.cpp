@@ -1,0 +1,87 @@
+// SIGTERM, SIGHUP and SIGINT as a close of the program: the handler only
+// writes the signal's number into a pipe (the one thing it may safely do), and
+// the pipe's reading end, watched by the event loop, ends the loop.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+
+#include "platform/end_signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<int, 3> end_signals = {SIGTERM, SIGHUP, SIGINT};
+
+// The pipe's writing end, for the handler; -1 while no watch lives.
+volatile sig_atomic_t write_end = -1;
+
+// Once asked to end, the process ends: should its end hang (a library's
+// teardown waiting on a server that has gone, or the display lost in the same
+// moment, whose own end the toolkit takes), SIGALRM ends it this much later.
+constexpr unsigned int end_grace_s = 30;
+
+extern "C" void on_end_signal(int number) {
+    const int saved = errno;
+    ::alarm(end_grace_s);
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // Non-blocking: a full pipe already holds a request that is still unread.
+    if (write_end >= 0 && ::write(write_end, &byte, 1) < 0) {
+        // nothing else is safe here
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+struct EndSignals::Watch {
+    std::array<int, 2> pipe_ends{-1, -1};
+    std::array<struct sigaction, end_signals.size()> earlier{};
+    std::array<bool, end_signals.size()> taken{};
+    QSocketNotifier* notifier = nullptr;
+    bool received = false;
+};
+
+EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
+    Watch& watch = *watch_;
+    if (::pipe2(watch.pipe_ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+    write_end = watch.pipe_ends[1];
+    watch.notifier = new QSocketNotifier(watch.pipe_ends[0], QSocketNotifier::Read);
+    QObject::connect(watch.notifier, &QSocketNotifier::activated, watch.notifier, [&watch] {
+        unsigned char bytes[16];
+        while (::read(watch.pipe_ends[0], bytes, sizeof bytes) > 0) {
+        }
+        watch.received = true;
+        QCoreApplication::exit(0);
+    });
+
+    struct sigaction action {};
+    action.sa_handler = on_end_signal;
+    sigemptyset(&action.sa_mask);
+    // A second end signal ends the process at once, as it would have done.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (std::size_t i = 0; i < end_signals.size(); ++i) {
+        struct sigaction current {};
+        if (::sigaction(end_signals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        watch.taken[i] = ::sigaction(end_signals[i], &action, &watch.earlier[i]) == 0;
+    }
+}
+
+EndSignals::~EndSignals() {
+    Watch& watch = *watch_;
+    for (std::size_t i = 0; i < end_signals.size(); ++i)
+        if (watch.taken[i]) ::sigaction(end_signals[i], &watch.earlier[i], nullptr);
+    write_end = -1;
+    delete watch.notifier;
+    for (const int end : watch.pipe_ends)
+        if (end >= 0) ::close(end);
+}
+
+bool EndSignals::received() const { return watch_->received; }
+
+}  // namespace platform
