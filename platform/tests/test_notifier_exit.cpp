@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 
 #include "platform/notifier.h"
