@@ -15,15 +15,11 @@ QByteArray session_bus_address();
 // through what every client's connecting asks of the bus: authentication,
 // Hello and one method call of the bus itself (GetNameOwner). True once both
 // calls have their replies within `timeout_ms`; false when the bus cannot be
-// reached, hangs up, stays silent or stops answering on the way, or when
-// `abort_fd` becomes readable first. A bus that refuses the authentication
-// answers too (a client's connecting then ends at once), and so does an
-// address without a unix socket, which cannot be asked this way.
-bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd);
-
-// Shuts down every socket of this process that is connected to the first unix
-// socket of `address`: whatever waits on one of them (a connecting that the
-// bus left hanging) sees the bus hang up at once.
-void hang_up_on(const QByteArray& address);
+// reached, hangs up, stays silent or stops answering on the way. A bus whose
+// listen queue is full is asked again until the time is up. A bus that
+// refuses the authentication answers too (a client's connecting then ends at
+// once), and so does an address without a unix socket, which cannot be asked
+// this way.
+bool bus_answers(const QByteArray& address, int timeout_ms);
 
 }  // namespace platform

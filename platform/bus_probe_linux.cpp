@@ -1,6 +1,5 @@
 // The probe of a bus over its unix socket, with the bus protocol's first
 // steps written out by hand.
-#include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -46,22 +45,37 @@ std::optional<sockaddr_un> unix_socket(const QByteArray& address, socklen_t* len
     return std::nullopt;
 }
 
-// Waits for `events` on `fd` until `deadline`; false on time-out, error or abort.
-bool wait_for(int fd, short events, const QDeadlineTimer& deadline, int abort_fd) {
-    pollfd fds[2] = {{fd, events, 0}, {abort_fd, POLLIN, 0}};
+// How long a probe waits before it asks a bus with a full listen queue again.
+const int busy_retry_ms = 10;
+
+// Waits for `events` on `fd` until `deadline`; false on time-out or error.
+bool wait_for(int fd, short events, const QDeadlineTimer& deadline) {
+    pollfd one = {fd, events, 0};
     for (;;) {
         const int left = int(std::min<qint64>(deadline.remainingTime(), 60000));
-        const int n = ::poll(fds, abort_fd >= 0 ? 2 : 1, left);
+        const int n = ::poll(&one, 1, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        if (fds[1].revents) return false;
-        return (fds[0].revents & events) != 0;
+        return (one.revents & events) != 0;
     }
 }
 
-bool send_all(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline, int abort_fd) {
+// Connects `fd` to `where`. A full listen queue (EAGAIN: the bus is busy, not
+// silent) is asked again until `deadline`; false when the bus cannot be
+// reached or the time is up.
+bool connect_to(int fd, const sockaddr_un& where, socklen_t length, const QDeadlineTimer& deadline) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), length) == 0) return true;
+        if (errno == EINPROGRESS || errno == EISCONN) return true;  // send_all waits for it
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN || deadline.hasExpired()) return false;
+        ::poll(nullptr, 0, int(std::min<qint64>(deadline.remainingTime(), busy_retry_ms)));
+    }
+}
+
+bool send_all(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline) {
     for (qsizetype sent = 0; sent < bytes.size();) {
-        if (!wait_for(fd, POLLOUT, deadline, abort_fd)) return false;
+        if (!wait_for(fd, POLLOUT, deadline)) return false;
         const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
@@ -70,10 +84,10 @@ bool send_all(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline, i
     return true;
 }
 
-// Adds what the bus sends next to `in`; false on time-out, hang-up or abort.
-bool receive_more(int fd, QByteArray* in, const QDeadlineTimer& deadline, int abort_fd) {
+// Adds what the bus sends next to `in`; false on time-out or hang-up.
+bool receive_more(int fd, QByteArray* in, const QDeadlineTimer& deadline) {
     for (;;) {
-        if (!wait_for(fd, POLLIN, deadline, abort_fd)) return false;
+        if (!wait_for(fd, POLLIN, deadline)) return false;
         char chunk[4096];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -177,7 +191,7 @@ QByteArray session_bus_address() {
     return "unix:path=" + QFile::encodeName(runtime + "/bus");
 }
 
-bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd) {
+bool bus_answers(const QByteArray& address, int timeout_ms) {
     socklen_t length = 0;
     const std::optional<sockaddr_un> where = unix_socket(address, &length);
     if (!where) return true;
@@ -185,57 +199,28 @@ bool bus_answers(const QByteArray& address, int timeout_ms, int abort_fd) {
     if (fd < 0) return false;
     const QDeadlineTimer deadline(timeout_ms);
     const auto answered = [&] {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*where), length) != 0 && errno != EAGAIN &&
-            errno != EINPROGRESS)
-            return false;
+        if (!connect_to(fd, *where, length, deadline)) return false;
         // A NUL, then EXTERNAL with our uid; a live bus replies at once.
         const QByteArray uid = QByteArray::number(::getuid()).toHex();
-        if (!send_all(fd, QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline, abort_fd))
-            return false;
+        if (!send_all(fd, QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline)) return false;
         QByteArray in;
         while (!in.contains("\r\n"))
-            if (in.size() > 4096 || !receive_more(fd, &in, deadline, abort_fd)) return false;
+            if (in.size() > 4096 || !receive_more(fd, &in, deadline)) return false;
         if (!in.startsWith("OK ")) return true;  // refused: the client's connecting ends at once
         in.remove(0, in.indexOf("\r\n") + 2);
         // Then what a client's connecting waits for: Hello and a call to the bus.
         const QByteArray calls = "BEGIN\r\n" + BusCall(1, "Hello", {}).bytes() +
                                  BusCall(2, "GetNameOwner", "org.freedesktop.DBus").bytes();
-        if (!send_all(fd, calls, deadline, abort_fd)) return false;
+        if (!send_all(fd, calls, deadline)) return false;
         int replies = 0;
         for (;;) {
             if (!count_replies(&in, &replies)) return false;
             if (replies >= 2) return true;
-            if (!receive_more(fd, &in, deadline, abort_fd)) return false;
+            if (!receive_more(fd, &in, deadline)) return false;
         }
     }();
     ::close(fd);
     return answered;
-}
-
-void hang_up_on(const QByteArray& address) {
-    socklen_t length = 0;
-    const std::optional<sockaddr_un> bus = unix_socket(address, &length);
-    if (!bus) return;
-    DIR* const fds = ::opendir("/proc/self/fd");
-    if (!fds) return;
-    while (const dirent* entry = ::readdir(fds)) {
-        bool number = false;
-        const int fd = QByteArray(entry->d_name).toInt(&number);
-        if (!number || fd == ::dirfd(fds)) continue;
-        sockaddr_un peer{};
-        socklen_t peer_length = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_length) != 0) continue;
-        // The bus's own name as the system gives it back: the same bytes, the
-        // path's closing NUL aside.
-        const auto name = [](const sockaddr_un& where, socklen_t size) {
-            QByteArray bytes(where.sun_path, qsizetype(size) - qsizetype(offsetof(sockaddr_un, sun_path)));
-            while (bytes.endsWith('\0') && !bytes.startsWith('\0')) bytes.chop(1);
-            return bytes;
-        };
-        if (peer.sun_family == AF_UNIX && name(peer, peer_length) == name(*bus, length))
-            ::shutdown(fd, SHUT_RDWR);
-    }
-    ::closedir(fds);
 }
 
 }  // namespace platform

@@ -5,8 +5,6 @@ namespace platform {
 
 QByteArray session_bus_address() { return {}; }
 
-bool bus_answers(const QByteArray&, int, int) { return false; }
-
-void hang_up_on(const QByteArray&) {}
+bool bus_answers(const QByteArray&, int) { return false; }
 
 }  // namespace platform

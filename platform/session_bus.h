@@ -24,8 +24,8 @@ class ToolkitSessionBus {
     // Right after the QApplication is made, before any window is shown: on a
     // silent bus the toolkit's default session connection becomes an
     // unconnected one for the life of the process, and the bus's address is
-    // given back to child processes and the notifications, which keep a
-    // connection of their own.
+    // given back to child processes, the notifications' senders among them,
+    // which make connections of their own.
     void settle();
 
   private:

@@ -17,7 +17,7 @@ const char* const variable = "DBUS_SESSION_BUS_ADDRESS";
 ToolkitSessionBus::ToolkitSessionBus() {
     const QByteArray address = session_bus_address();
     // No bus at all: nothing to wait on, the toolkit finds none by itself.
-    if (address.isEmpty() || bus_answers(address, toolkit_bus_probe_ms, -1)) return;
+    if (address.isEmpty() || bus_answers(address, toolkit_bus_probe_ms)) return;
     kept_off_ = true;
     was_set_ = qEnvironmentVariableIsSet(variable);
     address_ = qgetenv(variable);

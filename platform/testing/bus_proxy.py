@@ -2,15 +2,39 @@
 # misbehaving on purpose, for tests of a bus that answers part of the way.
 #   bus_proxy.py SOCKET UPSTREAM LOG stall-after-auth
 #       every connection: authentication passes, nothing after the client's BEGIN
+#   bus_proxy.py SOCKET UPSTREAM LOG stall-after-hello
+#       every connection: authentication and the client's first call (Hello)
+#       pass, nothing the client sends after that
 #   bus_proxy.py SOCKET UPSTREAM LOG late-after COUNT SECONDS
 #       the first COUNT connections pass at once; each later one only after SECONDS
-# UPSTREAM is the daemon's address (unix:path=... or unix:abstract=...); each
-# accepted connection adds a line to LOG.
+#   bus_proxy.py SOCKET UPSTREAM LOG busy-until FILE
+#       the smallest listen queue, and nothing accepted until FILE exists: a
+#       client's connect finds the queue full; then every connection passes
+#   bus_proxy.py SOCKET UPSTREAM LOG stall-when FILE HOW PASS
+#       connections pass until FILE exists; from then on PASS more pass and
+#       each later one stalls as HOW says: after-auth (nothing after the
+#       client's BEGIN) or during-auth (never a byte of the bus)
+# UPSTREAM is the daemon's address (unix:path=... or unix:abstract=...). LOG
+# gets a line "accepted N PID HOW" for each accepted connection (N counts from
+# 1, PID is the client's process, HOW is pass, after-auth, after-hello or
+# during-auth), "held N" once connection N stalls, "closed N" once its client
+# has hung up and, in stall-when, "triggered N" when connection N is the first
+# to find FILE.
+import os
 import socket
+import struct
 import sys
 import threading
 import time
 from urllib.parse import unquote
+
+log_lock = threading.Lock()
+
+
+def note(line):
+    with log_lock:
+        with open(log, "a") as out:
+            out.write(line + "\n")
 
 
 def upstream_socket(address):
@@ -26,53 +50,124 @@ def upstream_socket(address):
     sys.exit("no unix socket in " + address)
 
 
-def pump(source, sink, until=None):
+def message_length(data):
+    """The length of the whole D-Bus message at the start of data, or None
+    while its fixed header is incomplete."""
+    if len(data) < 16:
+        return None
+    order = "<" if data[0:1] == b"l" else ">"
+    body, = struct.unpack(order + "I", data[4:8])
+    fields, = struct.unpack(order + "I", data[12:16])
+    return ((16 + fields + 7) & ~7) + body
+
+
+def cut_after_first_call(seen):
+    """Where the client's first message after BEGIN ends in seen, or None."""
+    begin = seen.find(b"BEGIN\r\n")
+    if begin < 0:
+        return None
+    start = begin + len(b"BEGIN\r\n")
+    length = message_length(seen[start:])
+    if length is None or len(seen) < start + length:
+        return None
+    return start + length
+
+
+def pump(source, sink, number, cut=None, closing=False):
+    """Copies source to sink; with cut, only up to the place cut finds in what
+    came so far, and nothing after it (the connection is then held)."""
     seen = b""
     try:
         while True:
             data = source.recv(4096)
             if not data:
                 break
-            if until is not None:
+            if cut is not None:
                 seen += data
-                if until in seen:
-                    cut = seen.index(until) + len(until) - (len(seen) - len(data))
-                    sink.sendall(data[:cut])
+                end = cut(seen)
+                if end is not None:
+                    sink.sendall(data[: end - (len(seen) - len(data))])
+                    note("held %d" % number)
+                    hold(source, number)
                     return
             sink.sendall(data)
     except OSError:
         pass
-    if until is None:
+    if closing:
+        note("closed %d" % number)
+    if cut is None:
         try:
             sink.shutdown(socket.SHUT_WR)
         except OSError:
             pass
 
 
-def serve(client, target, mode, late):
-    if late:
-        time.sleep(float(sys.argv[6]))
+def hold(client, number):
+    """Reads what the client sends, passes none of it on, until it hangs up."""
+    try:
+        while client.recv(4096):
+            pass
+    except OSError:
+        pass
+    note("closed %d" % number)
+
+
+def until_begin(seen):
+    at = seen.find(b"BEGIN\r\n")
+    return None if at < 0 else at + len(b"BEGIN\r\n")
+
+
+def serve(client, number, how, delay):
+    if how == "during-auth":
+        note("held %d" % number)
+        hold(client, number)
+        return
+    if delay:
+        time.sleep(delay)
     bus = socket.socket(socket.AF_UNIX)
     bus.connect(target)
     held.append(bus)
-    until = b"BEGIN\r\n" if mode == "stall-after-auth" else None
-    threading.Thread(target=pump, args=(client, bus, until), daemon=True).start()
-    threading.Thread(target=pump, args=(bus, client), daemon=True).start()
+    cut = {"after-auth": until_begin, "after-hello": cut_after_first_call}.get(how)
+    threading.Thread(target=pump, args=(client, bus, number, cut, True), daemon=True).start()
+    threading.Thread(target=pump, args=(bus, client, number), daemon=True).start()
+
+
+def how_now(accepted):
+    """How connection number `accepted` is served, and after what delay."""
+    if mode == "stall-after-auth":
+        return "after-auth", 0
+    if mode == "stall-after-hello":
+        return "after-hello", 0
+    if mode == "late-after":
+        return "pass", float(sys.argv[6]) if accepted > int(sys.argv[5]) else 0
+    if mode == "stall-when":
+        global triggered_at
+        if triggered_at is None and os.path.exists(sys.argv[5]):
+            triggered_at = accepted
+            note("triggered %d" % accepted)
+        if triggered_at is not None and accepted >= triggered_at + int(sys.argv[7]):
+            return sys.argv[6], 0
+    return "pass", 0
 
 
 held = []
+triggered_at = None
 listening, address, log, mode = sys.argv[1:5]
-on_time = int(sys.argv[5]) if mode == "late-after" else 0
 target = upstream_socket(address)
 server = socket.socket(socket.AF_UNIX)
 server.bind(listening)
-server.listen(64)
+if mode == "busy-until":
+    server.listen(0)
+    while not os.path.exists(sys.argv[5]):
+        time.sleep(0.05)
+else:
+    server.listen(64)
 accepted = 0
 while True:
     client, _ = server.accept()
     held.append(client)
-    with open(log, "a") as out:
-        out.write("accepted\n")
     accepted += 1
-    late = mode == "late-after" and accepted > on_time
-    threading.Thread(target=serve, args=(client, target, mode, late), daemon=True).start()
+    pid, _, _ = struct.unpack("3i", client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
+    how, delay = how_now(accepted)
+    note("accepted %d %d %s" % (accepted, pid, how))
+    threading.Thread(target=serve, args=(client, accepted, how, delay), daemon=True).start()

@@ -1,14 +1,21 @@
-// The bus probe against real sockets: a live bus daemon answers it; a socket
-// that never answers, a bus that stops after the authentication, a stopped
-// daemon and a missing socket do not, and an abort ends a probe that waits.
+// The bus probe against real sockets: a live bus daemon answers it, and so
+// does one whose listen queue is full for a while; a socket that never
+// answers, a bus that stops after the authentication or after Hello, a
+// stopped daemon and a missing socket do not.
 // labels: real-service
-#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <vector>
 
 #include "platform/bus_probe.h"
 #include "platform/testing/bus_daemon.h"
@@ -21,13 +28,14 @@ class TestBusProbe : public QObject {
     void cleanupTestCase();
     void what_answers_data();
     void what_answers();
-    void an_abort_ends_the_wait();
+    void a_full_listen_queue_is_waited_for();
 
   private:
     QTemporaryDir dir_;
     ChildDaemon daemon_;
     ChildDaemon stopped_;
     ChildDaemon proxy_;
+    ChildDaemon hello_proxy_;
     QLocalServer silent_;
     QByteArray address_;
     QByteArray stopped_address_;
@@ -45,6 +53,9 @@ void TestBusProbe::initTestCase() {
     if (!start_bus_proxy(proxy_, dir_.filePath("after-auth"), address_, dir_.filePath("proxy.log"),
                          {"stall-after-auth"}, &error))
         TAVRIN_SKIP_MISSING("python3 cannot play the bus proxy: " + error);
+    QVERIFY2(start_bus_proxy(hello_proxy_, dir_.filePath("after-hello"), address_, dir_.filePath("hello.log"),
+                             {"stall-after-hello"}, &error),
+             qPrintable(error));
     // Listening, never accepting: the system takes the connection, nothing answers.
     QVERIFY(silent_.listen(dir_.filePath("silent")));
 }
@@ -63,6 +74,8 @@ void TestBusProbe::what_answers_data() {
     QTest::newRow("live daemon, first of a list") << address_ + ";unix:path=/nonexistent" << 60000 << true;
     QTest::newRow("accepts, never answers") << here + "/silent" << 1500 << false;
     QTest::newRow("authenticates, then silent") << here + "/after-auth" << 1500 << false;
+    // Hello's reply comes, the call after it never reaches the bus.
+    QTest::newRow("answers Hello, then silent") << here + "/after-hello" << 1500 << false;
     QTest::newRow("stopped daemon") << stopped_address_ << 1500 << false;
     QTest::newRow("no socket") << here + "/none" << 1500 << false;
     QTest::newRow("no unix socket to ask") << QByteArray("tcp:host=localhost,port=1") << 1500 << true;
@@ -72,18 +85,49 @@ void TestBusProbe::what_answers() {
     QFETCH(QByteArray, address);
     QFETCH(int, timeout_ms);
     QFETCH(bool, answers);
-    QCOMPARE(platform::bus_answers(address, timeout_ms, -1), answers);
+    QCOMPARE(platform::bus_answers(address, timeout_ms), answers);
 }
 
-// Without the abort this probe would wait ten minutes: CTest's limit ends it red.
-void TestBusProbe::an_abort_ends_the_wait() {
-    int abort_pipe[2];
-    QCOMPARE(::pipe2(abort_pipe, O_CLOEXEC), 0);
-    QCOMPARE(::write(abort_pipe[1], "x", 1), ssize_t(1));
-    QVERIFY(!platform::bus_answers("unix:path=" + QFile::encodeName(dir_.filePath("silent")), 600000,
-                                   abort_pipe[0]));
-    ::close(abort_pipe[0]);
-    ::close(abort_pipe[1]);
+// A bus that is busy (its listen queue full: connect() says EAGAIN) is not a
+// silent one: the probe asks again until the bus takes it.
+void TestBusProbe::a_full_listen_queue_is_waited_for() {
+    const QString socket_path = dir_.filePath("busy");
+    const QString open = dir_.filePath("busy-open");
+    ChildDaemon busy;
+    QString error;
+    QVERIFY2(
+        start_bus_proxy(busy, socket_path, address_, dir_.filePath("busy.log"), {"busy-until", open}, &error),
+        qPrintable(error));
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socket_path);
+    QVERIFY(size_t(name.size()) < sizeof where.sun_path);
+    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    // Connections the relay does not accept yet, until its queue is full.
+    std::vector<int> waiting;
+    bool full = false;
+    while (!full && waiting.size() < 64) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) {
+            waiting.push_back(fd);
+            continue;
+        }
+        const int failure = errno;
+        ::close(fd);
+        QCOMPARE(failure, EAGAIN);
+        full = true;
+    }
+    QVERIFY2(full, "the relay's listen queue never filled");
+
+    std::future<bool> probe =
+        std::async(std::launch::async, [&] { return platform::bus_answers("unix:path=" + name, 120000); });
+    // A probe that takes the full queue for a silent bus has given up by now.
+    const bool gave_up = probe.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    QFile(open).open(QIODevice::WriteOnly);  // the relay accepts from now on
+    QVERIFY2(!gave_up, "the probe gave up at once on a full listen queue");
+    QVERIFY2(probe.get(), "the probe found the bus silent once it accepted");
+    for (const int fd : waiting) ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(TestBusProbe)

@@ -1,8 +1,11 @@
 // The desktop notification over a real session bus of the test's own, with a
 // notification service that records what reaches it.
 // labels: real-service
+#include <unistd.h>
+
 #include <QDBusConnection>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +18,25 @@ namespace {
 
 const char* const no_bus_child = "TAVRIN_NOTIFIER_NO_BUS_CHILD";
 
+// The child processes of this one named `name`, running or ended and not
+// reaped yet.
+int children_named(const QByteArray& name) {
+    int found = 0;
+    const QByteArray own = QByteArray::number(::getpid());
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name.left(15) && rest.size() > 1 && rest[1] == own)
+            ++found;
+    }
+    return found;
+}
+
 }  // namespace
 
 class NotifierTest : public QObject {
@@ -26,6 +48,7 @@ class NotifierTest : public QObject {
     void every_field_reaches_the_service();
     void the_text_as_shown_data();
     void the_text_as_shown();
+    void one_after_another_in_order();
     void without_a_bus_nothing_is_sent_and_nothing_fails();
 
   private:
@@ -102,6 +125,8 @@ void NotifierTest::every_field_reaches_the_service() {
     QVERIFY(got.actions.isEmpty());
     QVERIFY(got.hints.isEmpty());
     QCOMPARE(got.expire_timeout, expire_timeout);
+    // Each is sent by a process of its own, which is reaped once it has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(children_named("tavrin_notify"), 0, 30000);
 }
 
 // Each message reads the same on a service with and without markup: the body is
@@ -137,6 +162,20 @@ void NotifierTest::the_text_as_shown() {
     } else {
         QCOMPARE(body, message);
     }
+}
+
+// Asked for in a row, the notifications reach the service in that order.
+void NotifierTest::one_after_another_in_order() {
+    if (child()) QSKIP("runs in the test's own process");
+    service_.received.clear();
+    service_.capabilities = QStringList{"body"};
+    const QStringList titles = {"first", "second", "third", "fourth", "fifth"};
+    for (const QString& title : titles)
+        Notifier::instance().notify({title, "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
+    QTRY_COMPARE_WITH_TIMEOUT(service_.received.size(), titles.size(), 30000);
+    QStringList got;
+    for (const ReceivedNotification& n : service_.received) got << n.summary;
+    QCOMPARE(got, titles);
 }
 
 void NotifierTest::without_a_bus_nothing_is_sent_and_nothing_fails() {

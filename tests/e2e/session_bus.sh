@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real program with a session bus that misbehaves: a socket of the check's
-# own that accepts connections and never answers, and a real bus daemon
-# stopped with SIGSTOP. Each start still gives the main window; a timer run on
-# the silent socket reaches its time-up, tries the notification (the socket
-# sees its connection after the start-up's probe) and goes on ticking.
+# own that accepts connections and never answers, a real bus daemon stopped
+# with SIGSTOP, and a real bus daemon behind a relay that passes Hello and
+# nothing after it. Each start still gives the main window, the start-up's
+# probe alone reaching the bus (the toolkit is kept off it), and on the silent
+# socket the probe gives up by its own limit; a timer run on the silent socket
+# reaches its time-up, tries the notification (the socket sees its connection
+# after the start-up's probe) and goes on ticking.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -13,18 +16,27 @@ command -v dbus-daemon >/dev/null || skip_missing "dbus-daemon is not installed"
 start_xvfb
 
 # silent_bus DIR: a socket DIR/bus that accepts and never answers; each
-# connection it accepts adds a line to DIR/accepted.
+# connection it accepts adds a line "accepted TIME" to DIR/accepted, and
+# "closed TIME" once its client has hung up (TIME in seconds, of one clock).
 silent_bus() {
     python3 -c '
-import socket, sys
+import socket, sys, threading, time
+def note(line):
+    with open(sys.argv[2], "a") as log:
+        log.write("%s %.3f\n" % (line, time.monotonic()))
+def watch(client):
+    while client.recv(4096):
+        pass
+    note("closed")
 s = socket.socket(socket.AF_UNIX)
 s.bind(sys.argv[1])
 s.listen(64)
 held = []
 while True:
-    held.append(s.accept())
-    with open(sys.argv[2], "a") as log:
-        log.write("accepted\n")
+    client, _ = s.accept()
+    held.append(client)
+    note("accepted")
+    threading.Thread(target=watch, args=(client,), daemon=True).start()
 ' "$1/bus" "$1/accepted" &
     E2E_PIDS+=($!)
     poll 30 test -S "$1/bus" >/dev/null || fail "the silent bus socket did not appear"
@@ -48,6 +60,33 @@ stopped_bus() {
     export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
+# hello_bus DIR: a real session bus daemon behind a relay at DIR/bus that
+# passes the authentication and the client's first call (Hello), and nothing
+# the client sends after it; DIR/accepted gets a line "accepted ..." for each
+# connection.
+hello_bus() {
+    setsid dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
+    E2E_PIDS+=($!)
+    poll 30 test -s "$1/address" >/dev/null || skip_missing "no session bus daemon could be started: $(cat "$1/daemon.log")"
+    python3 "$TAVRIN_SOURCE_DIR/platform/testing/bus_proxy.py" "$1/bus" "$(head -n1 "$1/address")" "$1/accepted" \
+        stall-after-hello 2>"$1/relay.log" &
+    E2E_PIDS+=($!)
+    poll 30 test -S "$1/bus" >/dev/null || fail "the relay made no socket: $(cat "$1/relay.log")"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
+}
+
+# connections DIR: how many connections the bus of DIR has taken.
+connections() {
+    local n=0
+    [ ! -f "$1/accepted" ] || n="$(grep -c '^accepted' "$1/accepted")" || true
+    echo "$n"
+}
+
+# The longest the start-up's probe may keep the silent socket, in seconds: its
+# limit is 1.5 s, and a busy machine may be slow to close the socket and to
+# see it closed.
+PROBE_BOUND=5
+
 # profile NAME: a data root and runtime folder of the case's own.
 profile() {
     fresh_profile
@@ -63,12 +102,28 @@ while IFS='|' read -r name bus; do
     "$bus" "$E2E_TMP/$name"
     start_tavrin
     main="$(wait_for_window "Tavrin" 60)" || fail "$name: no main window (the start-up waits on the bus)"
+    said="main window"
+    if [ -f "$E2E_TMP/$name/accepted" ]; then
+        # The probe alone: a bus that answers part of the way is a silent one.
+        [ "$(connections "$E2E_TMP/$name")" -eq 1 ] ||
+            fail "$name: $(connections "$E2E_TMP/$name") connections to the bus, expected the start-up's probe alone"
+        said="$said, the probe's connection alone"
+    fi
+    if [ "$bus" = silent_bus ]; then
+        poll 30 grep -q '^closed' "$E2E_TMP/$name/accepted" || fail "$name: the start-up's probe never let the bus go"
+        held="$(awk '$1 == "accepted" && !a { a = $2 } $1 == "closed" && !c { c = $2 } END { printf "%.3f", c - a }' \
+            "$E2E_TMP/$name/accepted")"
+        awk -v h="$held" -v b="$PROBE_BOUND" 'BEGIN { exit !(h < b) }' ||
+            fail "$name: the start-up's probe kept the bus $held s; it gives up after 1.5 s"
+        said="$said, the probe gave up after $held s"
+    fi
     kill "$TAVRIN_PID"
     wait "$TAVRIN_PID" 2>/dev/null || true
-    echo "$name: main window"
+    echo "$name: $said"
 done <<'CASES'
 silent-socket|silent_bus
 stopped-daemon|stopped_bus
+answers-hello|hello_bus
 CASES
 
 # A timer run on the silent socket: a one-minute event with the main window in
@@ -88,7 +143,7 @@ xdotool windowfocus --sync "$main"
 
 # Before the time-up the socket sees one connection, the start-up's probe: the
 # toolkit, kept away, makes none. The next one is the time-up's notification.
-accepted() { wc -l <"$E2E_TMP/timer/accepted" 2>/dev/null || echo 0; }
+accepted() { connections "$E2E_TMP/timer"; }
 more_than() { [ "$(accepted)" -gt "$1" ]; }
 poll 30 more_than 0 >/dev/null || fail "timer: the start-up did not probe the bus"
 [ "$(accepted)" -eq 1 ] || fail "timer: $(accepted) connections before the time-up, expected the probe's alone"
