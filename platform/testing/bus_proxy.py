@@ -5,8 +5,6 @@
 #   bus_proxy.py SOCKET UPSTREAM LOG stall-after-hello
 #       every connection: authentication and the client's first call (Hello)
 #       pass, nothing the client sends after that
-#   bus_proxy.py SOCKET UPSTREAM LOG late-after COUNT SECONDS
-#       the first COUNT connections pass at once; each later one only after SECONDS
 #   bus_proxy.py SOCKET UPSTREAM LOG busy-until FILE
 #       the smallest listen queue, and nothing accepted until FILE exists: a
 #       client's connect finds the queue full; then every connection passes
@@ -117,13 +115,11 @@ def until_begin(seen):
     return None if at < 0 else at + len(b"BEGIN\r\n")
 
 
-def serve(client, number, how, delay):
+def serve(client, number, how):
     if how == "during-auth":
         note("held %d" % number)
         hold(client, number)
         return
-    if delay:
-        time.sleep(delay)
     bus = socket.socket(socket.AF_UNIX)
     bus.connect(target)
     held.append(bus)
@@ -133,21 +129,19 @@ def serve(client, number, how, delay):
 
 
 def how_now(accepted):
-    """How connection number `accepted` is served, and after what delay."""
+    """How connection number `accepted` is served."""
     if mode == "stall-after-auth":
-        return "after-auth", 0
+        return "after-auth"
     if mode == "stall-after-hello":
-        return "after-hello", 0
-    if mode == "late-after":
-        return "pass", float(sys.argv[6]) if accepted > int(sys.argv[5]) else 0
+        return "after-hello"
     if mode == "stall-when":
         global triggered_at
         if triggered_at is None and os.path.exists(sys.argv[5]):
             triggered_at = accepted
             note("triggered %d" % accepted)
         if triggered_at is not None and accepted >= triggered_at + int(sys.argv[7]):
-            return sys.argv[6], 0
-    return "pass", 0
+            return sys.argv[6]
+    return "pass"
 
 
 held = []
@@ -168,6 +162,6 @@ while True:
     held.append(client)
     accepted += 1
     pid, _, _ = struct.unpack("3i", client.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
-    how, delay = how_now(accepted)
+    how = how_now(accepted)
     note("accepted %d %d %s" % (accepted, pid, how))
-    threading.Thread(target=serve, args=(client, accepted, how, delay), daemon=True).start()
+    threading.Thread(target=serve, args=(client, accepted, how), daemon=True).start()
