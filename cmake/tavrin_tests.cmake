@@ -5,6 +5,7 @@
 #   // labels: real-service        (C++ test source)
 #   # labels: real-service         (tests/e2e/*.sh)
 #   # resource-lock: NAME          (tests that share NAME never run at once)
+#   # run-alone: WHY               (no other test runs beside it)
 #
 # `real-service` marks the tests that start a real session bus or sound server
 # (ctest -L real-service runs them, -LE real-service leaves them out). Each
@@ -24,9 +25,10 @@
 # tavrin_test_properties(<test> <file> <default label>): labels and locks of
 # the test from its file's comment lines.
 function(tavrin_test_properties test file default_label)
-  file(STRINGS ${file} lines REGEX "^(//|#)[ \t]*(labels|resource-lock):")
+  file(STRINGS ${file} lines REGEX "^(//|#)[ \t]*(labels|resource-lock|run-alone):")
   set(labels ${default_label})
   set(locks)
+  set(alone FALSE)
   foreach(line IN LISTS lines)
     if(line MATCHES "^(//|#)[ \t]*labels:(.*)$")
       separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_2}")
@@ -34,12 +36,17 @@ function(tavrin_test_properties test file default_label)
     elseif(line MATCHES "^(//|#)[ \t]*resource-lock:(.*)$")
       separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_2}")
       list(APPEND locks ${more})
+    elseif(line MATCHES "^(//|#)[ \t]*run-alone:")
+      set(alone TRUE)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES labels)
   set_tests_properties(${test} PROPERTIES LABELS "${labels}")
   if(locks)
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+  if(alone)
+    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
   endif()
   # An edited label line takes effect at the next build.
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})

@@ -12,6 +12,8 @@
 # three times, the third while 8 busy loops load the machine; the cases of a
 # round run side by side, each on a display of its own, and end one by one.
 # labels: real-service
+# run-alone: it loads the machine on purpose (sixteen programs, then eight
+# busy loops), which no other check should share
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 command -v python3 >/dev/null || skip_missing "python3 is not installed (it plays the relay)"
