@@ -273,6 +273,10 @@ void transaction(TavrinDb& db, sqlite3* conn, Body&& body) {
     });
 }
 
+// The one statement that stores a setting's value, for update_settings and
+// update_settings_all alike.
+const char* const update_setting_sql = "UPDATE settings SET settings_val=? WHERE settings=?";
+
 // The one statement that stores an analysis record, for add_analysis and the
 // kept records alike.
 void insert_analysis(TavrinDb& db, const QString& date, const QString& title, qint64 time_given,
@@ -428,13 +432,13 @@ QList<SettingsRow> TavrinDb::view_settings() {
 }
 
 void TavrinDb::update_settings(const QString& settings, const QString& value) {
-    run_write(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings});
+    run_write(*this, update_setting_sql, {value, settings});
 }
 
 void TavrinDb::update_settings_all(const QList<std::pair<QString, QString>>& values) {
     transaction(*this, conn, [&] {
         for (const auto& [settings, value] : values)
-            Statement(*this, "UPDATE settings SET settings_val=? WHERE settings=?", {value, settings}).run();
+            Statement(*this, update_setting_sql, {value, settings}).run();
     });
 }
 
