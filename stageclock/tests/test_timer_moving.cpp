@@ -78,6 +78,21 @@ class TimerMovingTest : public QObject {
         QCOMPARE(t.get_time_str().text(), "10:00");
     }
 
+    // The last event reached from the first (a schedule of two, where the
+    // first event had no Left) goes back with Left as with PREVIOUS.
+    void left_goes_back_from_the_last_event_reached() {
+        TimerFixture f;
+        TimerScreenOne& t = f.start(rows_of({{"OPENING", 3}, {"CLOSING", 4}}), 0);
+        QVERIFY(!t.get_timer_one()->is_bound(Qt::Key_Left));
+        press(t.get_timer_one(), Qt::Key_Right);
+        QCOMPARE(t.get_index(), 1);
+        QVERIFY(t.get_previous_button()->isEnabled());
+        press(t.get_timer_one(), Qt::Key_Left);
+        QCOMPARE(t.get_index(), 0);
+        QCOMPARE(t.get_title_label()->text(), "OPENING");
+        QCOMPARE(t.get_time_str().text(), "03:00");
+    }
+
     void holding_right_stops_at_the_last_event() {
         TimerFixture f;
         TimerScreenOne& t = f.start(rows_of({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}}), 0);
