@@ -3,7 +3,8 @@
 # desktop other than GNOME) with the toolkit's Wayland platform installed and a
 # headless compositor running: with an X display there the program runs on X
 # (its main window is an X window, no Wayland plugin is loaded); without one it
-# runs on Wayland; QT_QPA_PLATFORM=wayland is obeyed, on the compositor and,
+# runs on Wayland; an empty QT_QPA_PLATFORM counts as unset;
+# QT_QPA_PLATFORM=wayland is obeyed, on the compositor and,
 # with none behind WAYLAND_DISPLAY, as the toolkit's own failure.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
@@ -68,6 +69,17 @@ has_plugin libqxcb || fail "the main window is on X, yet the xcb plugin is not l
 ! has_plugin libqwayland || fail "a Wayland plugin is loaded beside the X one: $(plugins_loaded)"
 echo "X display there: main window on X, plugins $(plugins_loaded)"
 end_case
+
+# 1b. QT_QPA_PLATFORM set but empty is no choice, for the toolkit as for the
+# program: X, as when it is unset.
+export QT_QPA_PLATFORM=
+run_case empty-choice
+poll 60 x_window_of_program >/dev/null ||
+    fail "with QT_QPA_PLATFORM empty, no main window on the X display (toolkit plugins loaded: $(plugins_loaded))"
+! has_plugin libqwayland || fail "with QT_QPA_PLATFORM empty, a Wayland plugin is loaded: $(plugins_loaded)"
+echo "QT_QPA_PLATFORM empty: main window on X, plugins $(plugins_loaded)"
+end_case
+unset QT_QPA_PLATFORM
 
 if [ -n "$compositor" ]; then
     export WAYLAND_DEBUG=client WAYLAND_DISPLAY="$compositor"
