@@ -82,10 +82,12 @@ void set_copy_write(CopyWrite write) { copy_write = write; }
 
 void copy_template(const fs::path& source, const fs::path& target) {
     std::error_code error;
-    std::string named = fs::absolute(source, error).string();  // the program folder, not just the name
+    std::string named = fs::absolute(source, error).string();  // where it was looked for, not just the name
     if (named.empty()) named = source.string();
     if (!fs::is_regular_file(source, error))
-        throw StoreError("The template database \"" + named + "\" is missing from the program folder");
+        throw StoreError("The template database \"" + named +
+                         "\" is missing: the program reads its files from the folder it is started in, which "
+                         "must be its program folder");
     errno = 0;
     std::ifstream input(source, std::ios::binary);
     if (!input) throw StoreError("Cannot read the template database \"" + named + "\": " + read_failure());

@@ -90,9 +90,13 @@ QIcon program_icon() {
     const QString file = QStringLiteral("logo.ico");
     static QPointer<LoadedIcon> loaded;
     if (!loaded) loaded = new LoadedIcon(QCoreApplication::instance());
-    if (!QFile::exists(file))
-        throw std::runtime_error("The icon file \"logo.ico\" is missing from the program folder");
     const QString path = QFileInfo(file).absoluteFilePath();
+    // The working folder is the program folder when the program is started as
+    // it should be; the texts name the file where it was looked for.
+    if (!QFile::exists(file))
+        throw std::runtime_error("The icon file \"" + path.toStdString() +
+                                 "\" is missing: the program reads its files from the folder it is started "
+                                 "in, which must be its program folder");
     if (loaded->path != path || loaded->icon.isNull()) {
         // QIcon reads its file only when a window draws it: read one image
         // now, so that a file that is no icon is refused like a missing one.
@@ -100,9 +104,8 @@ QIcon program_icon() {
         const bool readable = !reader.read().isNull();
         QIcon icon(file);
         if (!readable || icon.isNull())
-            throw std::runtime_error(
-                "The icon file \"logo.ico\" in the program folder cannot be read as an icon: " +
-                reader.errorString().toStdString());
+            throw std::runtime_error("The icon file \"" + path.toStdString() +
+                                     "\" cannot be read as an icon: " + reader.errorString().toStdString());
         loaded->icon = icon;
         loaded->path = path;
     }

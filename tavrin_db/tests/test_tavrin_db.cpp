@@ -55,7 +55,7 @@ QString query(const fs::path& db, const QString& sql) {
     return out.join(';');
 }
 
-// A program folder with a template holding the eleven settings rows, and a data root.
+// A program folder with a template holding the settings table's rows, and a data root.
 struct Fixture {
     QTemporaryDir program;
     QTemporaryDir data;
@@ -306,7 +306,9 @@ void TestTavrinDb::constructor_data() {
         << "file at folder" << false << 0 << not_copied + "Not a directory";
     QTest::newRow("zero-byte file is an empty database") << "zero bytes" << true << 0 << "";
     QTest::newRow("file that is not SQLite") << "not sqlite" << false << 0 << "file is not a database";
-    QTest::newRow("missing template") << "no template" << false << 0 << "is missing from the program folder";
+    QTest::newRow("missing template")
+        << "no template" << false << 0
+        << "is missing: the program reads its files from the folder it is started in";
     QTest::newRow("relative LOCALAPPDATA is not used") << "relative root" << true << 11 << "";
 }
 

@@ -126,12 +126,12 @@ start_tavrin() {
     E2E_PIDS+=("$TAVRIN_PID")
 }
 
-# expect_failure FOLDER TEXT: starts the program in FOLDER, answers its "Error"
-# box, and checks that no main window was shown, the exit status is not 0 and
-# standard error names TEXT.
+# expect_failure FOLDER TEXT [PROGRAM]: starts PROGRAM (FOLDER's ./tavrin) in
+# FOLDER, answers its "Error" box, and checks that no main window was shown,
+# the exit status is not 0 and standard error names TEXT.
 expect_failure() {
-    local folder="$1" text="$2" pid box status
-    (cd "$folder" && exec ./tavrin) >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
+    local folder="$1" text="$2" program="${3:-./tavrin}" pid box status
+    (cd "$folder" && exec "$program") >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
     pid=$!
     E2E_PIDS+=("$pid")
     box="$(wait_for_window "Error" 60)" || fail "no \"Error\" box ($text)"

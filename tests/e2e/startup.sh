@@ -82,7 +82,7 @@ case_garbage_icon() {
     local folder="$CASE_DIR/program"
     cp -r "$TAVRIN_PROGRAM_DIR" "$folder"
     head -c 4096 /dev/urandom >"$folder/logo.ico"
-    expect_failure "$folder" "logo.ico\" in the program folder cannot be read as an icon"
+    expect_failure "$folder" "$folder/logo.ico\" cannot be read as an icon"
 }
 
 # One data folder, three runtime folders (R1, R2, none): one instance runs,

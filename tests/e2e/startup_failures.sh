@@ -10,7 +10,14 @@ fresh_profile
 no_icon="$E2E_TMP/no_icon"
 cp -r "$TAVRIN_PROGRAM_DIR" "$no_icon"
 rm "$no_icon/logo.ico"
-expect_failure "$no_icon" "logo.ico"
+expect_failure "$no_icon" "\"$no_icon/logo.ico\" is missing"
+
+# Started from another folder, the program looks there for its files, and the
+# text names that folder, not the one the program lies in.
+elsewhere="$E2E_TMP/elsewhere"
+mkdir -p "$elsewhere"
+expect_failure "$elsewhere" "\"$elsewhere/logo.ico\" is missing: the program reads its files from the folder it is started in" \
+    "$TAVRIN_PROGRAM_DIR/tavrin"
 
 # A per-user database that is not SQLite is reported and left as it was.
 folder="$LOCALAPPDATA/tavrin V2.0.0"
