@@ -47,11 +47,19 @@ class EntryRule : public QValidator {
         before_ = input;
         return Acceptable;
     }
-    bool showing_stored_ = false;
+    // Puts `text` into `entry` as one edit that the control-character test
+    // lets through: a stored text is shown as it stands.
+    void show_stored(QLineEdit* entry, const QString& text) {
+        showing_stored_ = true;
+        entry->selectAll();
+        entry->insert(text);
+        showing_stored_ = false;
+    }
 
   private:
     KeyTest key_test_;
     mutable QString before_;  // the entry's text before the edit under test
+    bool showing_stored_ = false;
 };
 
 }  // namespace
@@ -61,11 +69,12 @@ void refuse_control_characters(QLineEdit* entry, KeyTest key_test) {
 }
 
 void show_stored_text(QLineEdit* entry, const QString& text) {
-    auto* rule = dynamic_cast<EntryRule*>(const_cast<QValidator*>(entry->validator()));
-    if (rule) rule->showing_stored_ = true;
+    if (auto* rule = dynamic_cast<EntryRule*>(const_cast<QValidator*>(entry->validator()))) {
+        rule->show_stored(entry, text);
+        return;
+    }
     entry->selectAll();
     entry->insert(text);
-    if (rule) rule->showing_stored_ = false;
 }
 
 }  // namespace frontdesk
