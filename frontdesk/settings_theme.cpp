@@ -55,7 +55,7 @@ void SettingsWindow::theme_setting() {
 
 void SettingsWindow::restore_default_settings() {
     main_window_.guarded([this] {
-        // All eleven stored or none, in memory as in the store.
+        // Every setting of the table stored or none, in memory as in the store.
         stored_or_undone([this] {
             QList<std::pair<QString, QString>> values;
             for (const setting::Description& each : setting::table) {

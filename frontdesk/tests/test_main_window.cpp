@@ -261,7 +261,7 @@ class TestMainWindow : public QObject {
         QCOMPARE(f.w().settings().sound_begins_int, sound_begins_int);
     }
 
-    // Fewer than eleven settings rows end the construction with a thrown error,
+    // Fewer settings rows than the table has end the construction with a thrown error,
     // which the start-up reports; it never reads past the rows that exist.
     void fewer_than_eleven_settings_rows_data() {
         QTest::addColumn<QString>("sql");

@@ -180,7 +180,7 @@ class TestSettingsTheme : public QObject {
         QCOMPARE(f.stored("timer_foreground"), QString("#FFFFFF"));
     }
 
-    // All eleven settings set and stored in key order; the window shows them
+    // Every setting of the table set and stored in key order; the window shows them
     // without a selection event; no preview plays.
     void restore_defaults() {
         SettingsFixture f;
@@ -253,7 +253,7 @@ class TestSettingsTheme : public QObject {
         QCOMPARE(f.stored("time_up_text"), time_up_text);
     }
 
-    // A failed store at any key stores none of the eleven; every attribute
+    // A failed store at any key stores none of the settings; every attribute
     // keeps its value and the window is left as it was.
     void restore_store_failure() {
         SettingsFixture f;
