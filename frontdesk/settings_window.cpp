@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "frontdesk/character_width.h"
+#include "frontdesk/drop_down_list.h"
 #include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/labelled_field.h"
@@ -58,11 +59,11 @@ class CloseBox final : public QObject {
 // that types a visible character goes no further than `on_text` (the font
 // list's first-letter jump), since the list's own keyboard search would
 // choose a value as if the operator had picked it. The other keys (Space,
-// Escape, Tab) keep their usual meaning; the mouse wheel still steps.
-class ChoiceList final : public QComboBox {
+// Escape, Tab) keep their usual meaning; the mouse wheel chooses nothing.
+class ChoiceList final : public frontdesk::DropDownList {
   public:
     ChoiceList(QWidget* parent, std::function<void(const QString&)> on_text)
-        : QComboBox(parent), on_text_(std::move(on_text)) {}
+        : DropDownList(parent), on_text_(std::move(on_text)) {}
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -85,7 +86,7 @@ class ChoiceList final : public QComboBox {
             event->accept();
             return;
         }
-        QComboBox::keyPressEvent(event);
+        DropDownList::keyPressEvent(event);
     }
 
   private:
