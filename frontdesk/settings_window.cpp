@@ -262,7 +262,7 @@ void SettingsWindow::tavrin_settings() {
         frontdesk::label_field(label, control);
         if (row.control == Control::colour_button) theme_button_set_up();
     }
-    select_settings_lists();
+    select_settings_lists(Unmatched::emptied);
 
     const int buttons_row = grid_row + 1;
     QPushButton* back = dialog_button("Back", window);
@@ -278,15 +278,18 @@ void SettingsWindow::tavrin_settings() {
     window->activateWindow();
 }
 
-void SettingsWindow::select_settings_lists() {
+void SettingsWindow::select_settings_lists(Unmatched unmatched) {
     for (const WindowRow& row : window_rows()) {
         if (!row.is_list()) continue;
         QComboBox* box = lists_[index(row.position)];
         const QStringList& options = options_[index(row.position)];
         const QString& value = main_window_.settings().*setting::describe(row.position).field;
         const QSignalBlocker blocker(box);
-        for (int position = 0; position < options.size(); ++position)
-            if (options.at(position) == value) box->setCurrentIndex(position);
+        const qsizetype equal = options.lastIndexOf(value);
+        if (equal >= 0)
+            box->setCurrentIndex(static_cast<int>(equal));
+        else if (unmatched == Unmatched::emptied)
+            box->setCurrentIndex(-1);
     }
 }
 
