@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -237,9 +236,11 @@ void SettingsWindow::tavrin_settings() {
                 lists_[index(row.position)] = box;
                 box->setObjectName(QString::fromLatin1(row.name));
                 box->setFixedWidth(twenty_characters_wide(box));
+                // The selection event: the operator's choice from the opened
+                // list. Setting the current option from here on raises only
+                // the change of the value, which the list tells clients.
                 QObject::connect(box, &QComboBox::activated, window,
                                  [this, &row] { store_choice(row.position, row.extra_step); });
-                const QSignalBlocker blocker(box);
                 box->addItems(options_[index(row.position)]);
                 box->setCurrentIndex(-1);
                 control = box;
@@ -284,7 +285,6 @@ void SettingsWindow::select_settings_lists(Unmatched unmatched) {
         QComboBox* box = lists_[index(row.position)];
         const QStringList& options = options_[index(row.position)];
         const QString& value = main_window_.settings().*setting::describe(row.position).field;
-        const QSignalBlocker blocker(box);
         const qsizetype equal = options.lastIndexOf(value);
         if (equal >= 0)
             box->setCurrentIndex(static_cast<int>(equal));
@@ -302,9 +302,7 @@ void SettingsWindow::find_in_font(const QString& key_text) {
     for (int position = 0; position < fonts.size(); ++position) {
         const QString& name = fonts.at(position);
         if (!name.isEmpty() && QStringView(name).left(1) == key_pressed) {
-            QComboBox* box = font_options_box();
-            const QSignalBlocker blocker(box);
-            box->setCurrentIndex(position);
+            font_options_box()->setCurrentIndex(position);
             return;
         }
     }
