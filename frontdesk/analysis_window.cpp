@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "frontdesk/drop_down_list.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/labelled_field.h"
 #include "frontdesk/list_rows.h"
@@ -86,7 +87,7 @@ void AnalysisWindow::tavrin_analysis() {
         select_label->setContentsMargins(5, 10, 5, 10);
         grid->addWidget(select_label, 0, 1);
 
-        analysis_date_list_ = new QComboBox(analysis_window_);
+        analysis_date_list_ = new frontdesk::DropDownList(analysis_window_);
         analysis_date_list_->setObjectName("analysis_date_list");
         analysis_date_list_->setEditable(false);
         analysis_date_list_->setMinimumContentsLength(20);

@@ -16,7 +16,10 @@ namespace frontdesk {
 // The first call also makes every drop-down list of the program named after
 // its label: the toolkit names a list by its current value under Linux, and
 // describes a list when it is made, so this comes before any list exists (the
-// main window's entries are tied in its constructor).
+// main window's entries are tied in its constructor). A list then tells its
+// current value as its text, open or closed, and each change of the value as
+// a change of that text (one made while the list's signals are blocked is not
+// told).
 void label_field(QLabel* label, QWidget* field);
 
 }  // namespace frontdesk

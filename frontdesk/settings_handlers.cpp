@@ -41,7 +41,10 @@ void SettingsWindow::stored_or_undone(const std::function<void()>& change) {
         main_window_.sound_begins_to_int();
         if (settings_window_) {
             theme_button_set_up();
-            select_settings_lists();
+            // What the store holds, shown as the opening shows it: a list
+            // whose setting is none of its options (a stored font the system
+            // lacks) shows nothing rather than the choice refused.
+            select_settings_lists(Unmatched::emptied);
         }
         throw;
     }

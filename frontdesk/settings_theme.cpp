@@ -66,7 +66,7 @@ void SettingsWindow::restore_default_settings() {
             tavrindb_.update_settings_all(values);
         });
         theme_button_set_up();
-        select_settings_lists();
+        select_settings_lists(Unmatched::kept);
         time_up_text_option_->setText(main_window_.settings().time_up_text);
     });
 }

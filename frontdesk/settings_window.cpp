@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <utility>
 
 #include "frontdesk/character_width.h"
+#include "frontdesk/drop_down_list.h"
 #include "frontdesk/entry_limit.h"
 #include "frontdesk/frontdesk.h"
 #include "frontdesk/labelled_field.h"
@@ -58,11 +58,11 @@ class CloseBox final : public QObject {
 // that types a visible character goes no further than `on_text` (the font
 // list's first-letter jump), since the list's own keyboard search would
 // choose a value as if the operator had picked it. The other keys (Space,
-// Escape, Tab) keep their usual meaning; the mouse wheel still steps.
-class ChoiceList final : public QComboBox {
+// Escape, Tab) keep their usual meaning; the mouse wheel chooses nothing.
+class ChoiceList final : public frontdesk::DropDownList {
   public:
     ChoiceList(QWidget* parent, std::function<void(const QString&)> on_text)
-        : QComboBox(parent), on_text_(std::move(on_text)) {}
+        : DropDownList(parent), on_text_(std::move(on_text)) {}
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -85,7 +85,7 @@ class ChoiceList final : public QComboBox {
             event->accept();
             return;
         }
-        QComboBox::keyPressEvent(event);
+        DropDownList::keyPressEvent(event);
     }
 
   private:
@@ -236,9 +236,11 @@ void SettingsWindow::tavrin_settings() {
                 lists_[index(row.position)] = box;
                 box->setObjectName(QString::fromLatin1(row.name));
                 box->setFixedWidth(twenty_characters_wide(box));
+                // The selection event: the operator's choice from the opened
+                // list. Setting the current option from here on raises only
+                // the change of the value, which the list tells clients.
                 QObject::connect(box, &QComboBox::activated, window,
                                  [this, &row] { store_choice(row.position, row.extra_step); });
-                const QSignalBlocker blocker(box);
                 box->addItems(options_[index(row.position)]);
                 box->setCurrentIndex(-1);
                 control = box;
@@ -261,7 +263,7 @@ void SettingsWindow::tavrin_settings() {
         frontdesk::label_field(label, control);
         if (row.control == Control::colour_button) theme_button_set_up();
     }
-    select_settings_lists();
+    select_settings_lists(Unmatched::emptied);
 
     const int buttons_row = grid_row + 1;
     QPushButton* back = dialog_button("Back", window);
@@ -277,15 +279,17 @@ void SettingsWindow::tavrin_settings() {
     window->activateWindow();
 }
 
-void SettingsWindow::select_settings_lists() {
+void SettingsWindow::select_settings_lists(Unmatched unmatched) {
     for (const WindowRow& row : window_rows()) {
         if (!row.is_list()) continue;
         QComboBox* box = lists_[index(row.position)];
         const QStringList& options = options_[index(row.position)];
         const QString& value = main_window_.settings().*setting::describe(row.position).field;
-        const QSignalBlocker blocker(box);
-        for (int position = 0; position < options.size(); ++position)
-            if (options.at(position) == value) box->setCurrentIndex(position);
+        const qsizetype equal = options.lastIndexOf(value);
+        if (equal >= 0)
+            box->setCurrentIndex(static_cast<int>(equal));
+        else if (unmatched == Unmatched::emptied)
+            box->setCurrentIndex(-1);
     }
 }
 
@@ -298,9 +302,7 @@ void SettingsWindow::find_in_font(const QString& key_text) {
     for (int position = 0; position < fonts.size(); ++position) {
         const QString& name = fonts.at(position);
         if (!name.isEmpty() && QStringView(name).left(1) == key_pressed) {
-            QComboBox* box = font_options_box();
-            const QSignalBlocker blocker(box);
-            box->setCurrentIndex(position);
+            font_options_box()->setCurrentIndex(position);
             return;
         }
     }

@@ -28,10 +28,15 @@ class SettingsWindow {
     void tavrin_settings();
     // The first-letter jump of the font list, given the text the key types.
     void find_in_font(const QString& key_text);
+    // What a list whose setting equals none of its options shows.
+    enum class Unmatched {
+        kept,    // what it showed before
+        emptied  // nothing, as when the window opens on such a setting
+    };
     // Makes each list show the option equal to its setting (the last equal
-    // one); a list with no equal option keeps what it shows. Raises no
+    // one), and a list with no equal option as `unmatched` says. Raises no
     // selection event and stores nothing.
-    void select_settings_lists();
+    void select_settings_lists(Unmatched unmatched);
     // Closes the Settings window without committing anything.
     void close_settings_window();
 

@@ -2,6 +2,7 @@
 // fixed columns, closing with Escape, and what it makes of odd stored values.
 #include <sqlite3.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include "frontdesk/testing/main_window_fixture.h"
+#include "frontdesk/tests/mouse_wheel.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ class TestAnalysisWindow : public QObject {
     void rows_and_total_of_a_date_data();
     void rows_and_total_of_a_date();
     void none_and_the_same_date_again_change_nothing();
+    void the_wheel_over_the_closed_list_chooses_nothing();
     void odd_stored_values_count_as_whole_numbers();
     void window_frame_and_fixed_columns();
     void escape_closes_from_anywhere_data();
@@ -174,6 +177,28 @@ void TestAnalysisWindow::none_and_the_same_date_again_change_nothing() {
     f.db->delete_analysis("01/01/2024");
     choose(f.w(), "01/01/2024");
     QCOMPARE(f.w().analysis_dialog().analysis_list()->topLevelItemCount(), 0);
+    QVERIFY(f.prompter.records.isEmpty());
+}
+
+// A date is chosen from the opened list only: the wheel turned either way over
+// the closed list leaves "None" or the date shown, and the table as it is.
+void TestAnalysisWindow::the_wheel_over_the_closed_list_chooses_nothing() {
+    MainWindowFixture f([](TavrinDb& db) {
+        db.add_analysis("01/01/2024", "OPENING", 120, 150, 30);
+        db.add_analysis("02/01/2024", "CLOSING", 60, 30, 0);
+    });
+    open_analysis(f);
+    QComboBox* list = f.w().analysis_dialog().analysis_date_list();
+    const QTreeWidget* table = f.w().analysis_dialog().analysis_list();
+    for (const int notches : {-1, 1, -3}) turn_wheel(list, notches);
+    QCOMPARE(list->currentText(), QString("None"));
+    QCOMPARE(table->topLevelItemCount(), 0);
+    choose(f.w(), "01/01/2024");
+    const QStringList rows = shown(table);
+    for (const int notches : {-1, 1, 3}) turn_wheel(list, notches);
+    QCOMPARE(list->currentText(), QString("01/01/2024"));
+    QCOMPARE(shown(table), rows);
+    QVERIFY(!list->view()->isVisible());
     QVERIFY(f.prompter.records.isEmpty());
 }
 

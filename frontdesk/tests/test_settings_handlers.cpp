@@ -187,24 +187,54 @@ class TestSettingsHandlers : public QObject {
         QCOMPARE(f.updates(), updates);
     }
 
-    // A choice that the store refuses does not hold: the attribute and the
-    // list go back to the stored value, and an "Error" box says what failed;
-    // choosing it again stores it once the store takes it.
+    // A choice that the store refuses does not hold: the attribute goes back
+    // to the stored value and the list shows it as the opening showed it,
+    // nothing where the stored value is none of its options; an "Error" box
+    // says what failed. Choosing it again stores it once the store takes it.
+    void store_failure_is_shown_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("shown");  // before the choice and after its refusal
+        const auto row = [](const char* name, const char* list, setting::Position position,
+                            const char* stored, const char* choice, const char* shown) {
+            QTest::newRow(name) << QString(list) << int(position) << QString(stored) << QString(choice)
+                                << QString(shown);
+        };
+        row("mode", "mode_option_list", setting::selected_mode, "Count Down", "Count Up", "Count Down");
+        row("mode stored in lower case", "mode_option_list", setting::selected_mode, "count down", "Count Up",
+            "");
+        row("font", "font_options_box", setting::selected_font, "Tahoma", "Arial", "Tahoma");
+        row("font the system lacks", "font_options_box", setting::selected_font, "Comic Sans MS", "Arial",
+            "");
+        row("sound", "enable_sound_list", setting::enable_sound, "Tick Tock", "Bubble Gum", "Tick Tock");
+    }
     void store_failure_is_shown() {
-        SettingsFixture f;
-        f.fail_updates_of("selected_mode");
-        f.open();
-        SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
-        QCOMPARE(f.w().settings().selected_mode, QString("Count Down"));
-        QCOMPARE(f.w().settings_dialog().mode_option_list()->currentText(), QString("Count Down"));
-        QCOMPARE(f.stored("selected_mode"), QString("Count Down"));
+        QFETCH(QString, list);
+        QFETCH(int, position);
+        QFETCH(QString, stored);
+        QFETCH(QString, choice);
+        QFETCH(QString, shown);
+        const setting::Description& row = setting::describe(setting::Position(position));
+        const QString key = QString::fromLatin1(row.key);
+        SettingsFixture f([&](TavrinDb& db) { db.update_settings(key, stored); });
+        f.fail_updates_of(key);
+        auto* box = f.open()->findChild<QComboBox*>(list);
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), shown);
+        SettingsFixture::pick(box, choice);
+        QCOMPARE(f.w().settings().*row.field, stored);
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(f.stored(key), stored);
         QCOMPARE(f.prompter.titles(), QStringList{"Error"});
         QVERIFY(f.prompter.records.first().text.contains("disk I/O error"));
         QVERIFY(!f.window_gone());
-        MainWindowFixture::run_sql(*f.db, "DROP TRIGGER fail_selected_mode;");
-        SettingsFixture::pick(f.w().settings_dialog().mode_option_list(), "Count Up");
-        QCOMPARE(f.w().settings().selected_mode, QString("Count Up"));
-        QCOMPARE(f.stored("selected_mode"), QString("Count Up"));
+        MainWindowFixture::run_sql(*f.db, qPrintable("DROP TRIGGER fail_" + key + ";"));
+        SettingsFixture::pick(box, choice);
+        QCOMPARE(f.w().settings().*row.field, choice);
+        QCOMPARE(box->currentText(), choice);
+        QCOMPARE(f.stored(key), choice);
     }
 
     void preview_plays_before_a_failed_store() {

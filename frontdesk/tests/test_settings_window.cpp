@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "frontdesk/tests/mouse_wheel.h"
 #include "frontdesk/tests/test_settings_fixture.h"
 
 class TestSettingsWindow : public QObject {
@@ -258,8 +259,9 @@ class TestSettingsWindow : public QObject {
     }
 
     // On a closed list the keys that step through the values open the list and
-    // store nothing, as does a typed letter; Down and Return inside the opened
-    // list choose and store the next value. All eight lists alike.
+    // store nothing, as does a typed letter, and the mouse wheel turned either
+    // way over it chooses nothing and leaves it closed; Down and Return inside
+    // the opened list choose and store the next value. All eight lists alike.
     void closed_lists_store_nothing_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("key");  // the setting stored by a choice
@@ -291,6 +293,13 @@ class TestSettingsWindow : public QObject {
             QVERIFY2(box->view()->isVisible(), "the key did not open the list");
             box->hidePopup();
         }
+        for (const int notches : {-1, 1, -3, 3}) {
+            turn_wheel(box, notches);
+            QCOMPARE(f.updates(), QStringList());
+            QCOMPARE(box->currentText(), shown);
+            QVERIFY(!box->view()->isVisible());
+        }
+        QCOMPARE(f.sound.played, QStringList());
         QTest::keyClick(box, Qt::Key_Down);
         QVERIFY(box->view()->isVisible());
         const int next = box->view()->currentIndex().row() + 1 < box->count()

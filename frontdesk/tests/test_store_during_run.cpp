@@ -109,6 +109,20 @@ void StoreDuringRunTest::commands_fail_at_once_during_a_run_data() {
         QCOMPARE(f.w().settings().selected_mode, QString("Count Down"));
         QCOMPARE(box->currentText(), QString("Count Down"));
     }) << error;
+    QTest::newRow("a font choice, the font set being one the system lacks")
+        << Command([](MainWindowFixture& f) {
+               f.w().set_setting(&MainSettings::selected_font, "No Such Family");
+               f.w().tavrin_settings();
+               QComboBox* box = f.w().settings_dialog().font_options_box();
+               QCOMPARE(box->currentIndex(), -1);
+               QVERIFY(box->count() > 0);
+               box->setCurrentIndex(0);
+               emit box->activated(0);
+               // The font set is none of the list's: the list shows none, as it did.
+               QCOMPARE(f.w().settings().selected_font, QString("No Such Family"));
+               QCOMPARE(box->currentIndex(), -1);
+           })
+        << error;
     QTest::newRow("Restore Defaults") << Command([](MainWindowFixture& f) {
         f.w().set_setting(&MainSettings::selected_mode, "Count Up");
         f.w().tavrin_settings();

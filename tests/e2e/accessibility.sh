@@ -4,7 +4,9 @@
 # finds the program with its main window and the "Add Event" button, as it
 # finds a plain toolkit program started beside it; and in the main window,
 # Save Schedule, Open, Settings and Analysis it knows each entry, list and
-# button that a label names by that label: named after it and labelled by it.
+# button that a label names by that label: named after it and labelled by it;
+# each closed drop-down list tells its current value as its text, and a value
+# that the operator chooses is announced to a listening screen reader.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -26,7 +28,9 @@ find_app() {
 start_xvfb
 fresh_profile
 # An event, so that Save Schedule opens, and a schedule for Open to list.
-seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5)"
+# A font the font list holds (fonts-liberation2), so that it shows one.
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5);
+    UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font'"
 dbus-daemon --session --nofork --nopidfile --print-address=1 >"$E2E_TMP/address" 2>"$E2E_TMP/daemon.log" &
 E2E_PIDS+=($!)
 poll 30 test -s "$E2E_TMP/address" >/dev/null ||
@@ -42,6 +46,14 @@ switch_on() {
 }
 poll 60 switch_on >/dev/null || fail "the accessibility bus did not come up: $(cat "$E2E_TMP/launcher.log")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# A screen reader's ear on the lists' changes, registered before the programs
+# start, so that they tell it every change from their start on.
+/usr/bin/python3 "$TAVRIN_SOURCE_DIR/tests/tools/atspi_find.py" --changes >"$E2E_TMP/changes" \
+    2>"$E2E_TMP/listener.err" &
+E2E_PIDS+=($!)
+poll 60 grep -qx listening "$E2E_TMP/changes" >/dev/null ||
+    fail "the listener did not register for the lists' changes: $(cat "$E2E_TMP/listener.err")"
 
 "$plain" >"$E2E_TMP/plain.log" 2>&1 &
 E2E_PIDS+=($!)
@@ -61,6 +73,9 @@ echo "program: found as \"$app\", main window with \"Add Event\""
 field() { printf '%s\t%s\t%s\n' "$1" "$2" "${3:-}"; }
 # labelled ROLE LABEL: a field named after the label that it is labelled by.
 labelled() { field "$1" "$2" "$2"; }
+# list_field LABEL VALUE: a drop-down list named after the label that it is
+# labelled by, its text the value it shows.
+list_field() { printf '%s\t%s\t%s\t%s\n' "combo box" "$1" "$1" "$2"; }
 
 # fields_hold TITLE LINE...: the client lists each LINE among the fields of
 # the program's window TITLE.
@@ -111,20 +126,48 @@ open_window ctrl+o "Open"
 expect_fields "Open" "$(field tree "Saved Schedule")"
 close_window "Open"
 
+# settings_fields MODE: the Settings window's fields, the lists closed, with
+# MODE the Timer mode list's value.
+settings_fields() {
+    expect_fields "Settings" \
+        "$(field "push button" "Click to change" "Choose Theme:")" \
+        "$(list_field "Choose Font:" "Liberation Sans")" \
+        "$(list_field "Timer Display:" "Title, Time, Next")" \
+        "$(list_field "Timer mode:" "$1")" \
+        "$(labelled text "'Time Up' Text:")" \
+        "$(list_field "Flash 'Time Up':" "No")" \
+        "$(list_field "'Time Up' Sign:" "+")" \
+        "$(list_field "Select Sound:" "None")" \
+        "$(list_field "Sound For:" "Last 10 Seconds")" \
+        "$(list_field "Extend Screen:" "disable")"
+}
+
+# announced LINE: the listener heard the change LINE.
+announced() { grep -qxF -- "$1" "$E2E_TMP/changes"; }
+
 open_window alt+s "Settings"
-expect_fields "Settings" \
-    "$(field "push button" "Click to change" "Choose Theme:")" \
-    "$(labelled "combo box" "Choose Font:")" \
-    "$(labelled "combo box" "Timer Display:")" \
-    "$(labelled "combo box" "Timer mode:")" \
-    "$(labelled text "'Time Up' Text:")" \
-    "$(labelled "combo box" "Flash 'Time Up':")" \
-    "$(labelled "combo box" "'Time Up' Sign:")" \
-    "$(labelled "combo box" "Select Sound:")" \
-    "$(labelled "combo box" "Sound For:")" \
-    "$(labelled "combo box" "Extend Screen:")"
+settings_fields "Count Down"
+# The operator chooses Count Up: Tab from the colour button past the font and
+# display lists to the mode list, Down opens it, Down and Return choose.
+settings="$(wait_for_window "Settings" | head -n1)"
+keys_to "$settings" Tab Tab Tab Down Down Return
+change="$(printf 'object:text-changed:insert\tcombo box\tTimer mode:\tCount Up')"
+poll 60 announced "$change" >/dev/null ||
+    fail "the choice of Count Up was not announced as [$(echo "$change" | tr '\t' '|')]; the listener heard:" \
+        "$(tr '\t' '|' <"$E2E_TMP/changes") $(cat "$E2E_TMP/listener.err")"
+echo "announced: [$(echo "$change" | tr '\t' '|')]"
+settings_fields "Count Up"
+# A typed letter makes the closed font list show the first font of that letter
+# (Liberation Mono before Liberation Sans), which is told as well.
+font_changes() { grep -c $'^object:text-changed:insert\tcombo box\tChoose Font:\t' "$E2E_TMP/changes" || true; }
+told_before="$(font_changes)"
+more_font_changes() { [ "$(font_changes)" -gt "$told_before" ]; }
+keys_to "$settings" shift+Tab shift+Tab l
+poll 60 more_font_changes >/dev/null ||
+    fail "the font shown after the letter l was not announced; the listener heard: $(tr '\t' '|' <"$E2E_TMP/changes")"
+echo "announced: [$(grep "Choose Font:" "$E2E_TMP/changes" | tail -n1 | tr '\t' '|')]"
 close_window "Settings"
 
 open_window "alt+t a" "Analysis"
-expect_fields "Analysis" "$(labelled "combo box" "Select Date:")"
+expect_fields "Analysis" "$(list_field "Select Date:" "None")"
 close_window "Analysis"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A Settings list stores a value only when it is chosen from the opened list:
-# Down on a closed list opens it and stores nothing; Down and Return inside the
-# opened list then store the next value.
+# Down on a closed list opens it and stores nothing, and so does the mouse wheel
+# turned over the closed lists; Down and Return inside the opened list then
+# store the next value.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
@@ -54,5 +55,24 @@ while IFS='|' read -r case tabs keys expected; do
     printf '%-32s %s\n' "$case" "$seen"
     [ "$seen" = "$expected" ] || fail "$case: the store holds \"$seen\", expected \"$expected\" (before: $before)"
 done <<<"$cases"
+# The wheel turned one notch at a time down, then up, all the way down the
+# window through the middle of the lists' column: over each closed list, the
+# colour button, the entry and the buttons. Nothing is chosen or stored.
+for direction in down up; do
+    [ "$direction" = down ] && button=5 || button=4
+    before="$(settings_rows)"
+    open_settings
+    IFS=x+ read -r width height _ <<<"$(window_geometry "$settings")"
+    for y in $(seq 4 8 $((height - 4))); do
+        xdotool mousemove --window "$settings" $((width * 2 / 3)) "$y" click "$button"
+    done
+    keys_to "$settings" Escape
+    keys_to "$settings" Escape 2>/dev/null || true
+    wait_for_no_window "Settings" || fail "wheel $direction: the Settings window stayed open"
+    after="$(settings_rows)"
+    [ "$after" = "$before" ] && seen=unchanged || seen="changed: $after"
+    printf '%-32s %s\n' "wheel $direction, closed" "$seen"
+    [ "$seen" = unchanged ] || fail "wheel $direction over the closed lists: the store holds \"$after\" (before: $before)"
+done
 kill -0 "$TAVRIN_PID" 2>/dev/null || fail "the program ended"
 echo "settings closed lists: ok"

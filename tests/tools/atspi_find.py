@@ -6,11 +6,19 @@
 #   /usr/bin/python3 atspi_find.py --fields APPLICATION TITLE
 #       prints each entry, list and button of the window titled TITLE of the
 #       application named APPLICATION, from the top, one a line: its role, its
-#       name and the names of what it is labelled by, between tabs; exits 1
-#       when there is no such window.
+#       name and the names of what it is labelled by, and for a drop-down list
+#       its text (what a screen reader reads as its value), between tabs;
+#       exits 1 when there is no such window.
+#   /usr/bin/python3 atspi_find.py --changes
+#       listens to the desktop's accessibility events as a screen reader does:
+#       prints "listening" once it is registered for them, then each change
+#       that a drop-down list of any application tells (of its text, its name
+#       or its selection) as it comes, one a line: the event, the list's role
+#       and name and what the event carries, between tabs; runs until killed.
 import sys
 
 import pyatspi
+from gi.repository import GLib
 
 # The roles of what an operator fills in, chooses from or presses.
 FIELD_ROLES = {"text", "entry", "password text", "combo box", "push button", "list", "tree", "tree table", "table"}
@@ -41,6 +49,14 @@ def labelled_by(node):
     return names
 
 
+def text_of(node):
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return "(no text)"
+    return text.getText(0, -1)
+
+
 def fields(node):
     for child in node:
         if child is None:
@@ -68,12 +84,37 @@ def list_fields(application_name, title):
             continue
         for window in windows_titled(application, title):
             for field in fields(window):
-                print("\t".join([field.getRoleName(), field.name, ", ".join(labelled_by(field))]))
+                line = [field.getRoleName(), field.name, ", ".join(labelled_by(field))]
+                if field.getRoleName() == "combo box":
+                    line.append(text_of(field))
+                print("\t".join(line))
             return 0
     print(f"no window \"{title}\" of \"{application_name}\"", file=sys.stderr)
     return 1
 
 
+# The events that tell a list's new value, however a toolkit tells it.
+LIST_CHANGES = ("object:text-changed:insert", "object:property-change:accessible-name", "object:selection-changed")
+
+
+def print_list_change(event):
+    try:
+        if not event.type.startswith(LIST_CHANGES) or event.source.getRoleName() != "combo box":
+            return
+        print("\t".join([event.type, event.source.getRoleName(), event.source.name, str(event.any_data)]), flush=True)
+    except GLib.Error:
+        pass  # a list gone meanwhile
+
+
+def listen_to_changes():
+    pyatspi.Registry.registerEventListener(print_list_change, *LIST_CHANGES)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
+if sys.argv[1] == "--changes":
+    sys.exit(listen_to_changes())
 if sys.argv[1] == "--fields":
     sys.exit(list_fields(*sys.argv[2:4]))
 sys.exit(find_application(*sys.argv[1:3]))
