@@ -215,8 +215,10 @@ TavrinDb::~TavrinDb() {
     sqlite3_close(conn);
 }
 
-// Every statement runs in SQLite's autocommit mode: a write is committed by the
-// time its step returns, and a write that fails has stored nothing.
+// A statement outside save_all's and update_settings_all's transactions runs
+// in SQLite's autocommit mode: a write is committed by the time its step
+// returns, and a write that fails has stored nothing. Those two commit all
+// their statements at once or, rolled back, none.
 
 namespace {
 

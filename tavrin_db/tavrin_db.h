@@ -1,5 +1,6 @@
 // TavrinDb, the event store: one SQLite connection on the per-user database,
-// one operation per SQL statement, every write committed before it returns.
+// every write committed before it returns (save_all and update_settings_all
+// as one transaction of several statements, the others as one statement).
 #pragma once
 
 #include <QList>
