@@ -2,17 +2,12 @@
 // real SQLite files and a real lock of another process: kept in order with
 // SQLite's message, stored at the next write or try, never twice, never lost
 // without a word.
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <memory>
 
+#include "platform/testing/standard_error.h"
 #include "tavrin_db/tavrin_db.h"
 #include "tavrin_db/testing/database_lock_holder.h"
 #include "tavrin_db/tests/store_on_empty_database.h"
@@ -82,30 +77,6 @@ QString refusing(const QString& title) {
     return "CREATE TRIGGER refuse BEFORE INSERT ON analysis" + when +
            " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;";
 }
-
-// What the code between start() and stop() writes to standard error.
-class StandardError {
-  public:
-    void start() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int file =
-            ::open(file_.filePath("stderr").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, 2);
-        ::close(file);
-    }
-    QString stop() {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        QFile file(file_.filePath("stderr"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-  private:
-    QTemporaryDir file_;
-    int saved_ = -1;
-};
 
 }  // namespace
 
