@@ -43,9 +43,11 @@ void TavrinWindow::destroy_window1() {
         return;
     }
     if (!Prompter::instance().ask_yes_no(window1_, "Close", "Really want to close the program?")) return;
-    // The analysis records that the store still keeps: a last try, waiting for
-    // a lock as every write does, and the operator is told of what is lost.
-    if (tavrindb_->store_kept(TavrinDb::LockWait::normal) > 0)
+    // The analysis records that the store still keeps: its one last try,
+    // waiting for a lock as a write outside a run does, and the operator is
+    // told of what is lost. Nothing tries them again, also while the box is
+    // open: the store writes them to standard error when it closes.
+    if (tavrindb_->last_try() > 0)
         Prompter::instance().information(
             window1_, "Error", lost_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason()));
     // Every window of the program goes with the root window, a running

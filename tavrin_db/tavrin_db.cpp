@@ -197,9 +197,9 @@ TavrinDb::TavrinDb() {
 
 TavrinDb::~TavrinDb() {
     if (!conn) return;
-    // No timer runs any more: the last try waits for a short lock.
-    set_lock_wait(LockWait::normal);
-    if (store_kept(LockWait::normal) > 0) {
+    // The end after a signal comes here without the main window's last try.
+    last_try();
+    if (!kept_.empty()) {
         // Nothing goes unsaid: each record that is lost, with its values.
         std::fprintf(
             stderr,
@@ -215,25 +215,28 @@ TavrinDb::~TavrinDb() {
     sqlite3_close(conn);
 }
 
-// Every statement runs in SQLite's autocommit mode: a write is committed by the
-// time its step returns, and a write that fails has stored nothing.
+// A statement outside save_all's and update_settings_all's transactions runs
+// in SQLite's autocommit mode: a write is committed by the time its step
+// returns, and a write that fails has stored nothing. Those two commit all
+// their statements at once or, rolled back, none.
 
 namespace {
 
 int wait_ms(TavrinDb::LockWait wait) { return wait == TavrinDb::LockWait::none ? 0 : TavrinDb::lock_wait_ms; }
 
-// The store's lock wait switched off for one attempt, and back to the store's
-// own when it goes.
-class NoLockWait {
+// The connection's lock wait set to `ms` for one try, and back to the
+// store's own when it goes.
+class TryWait {
   public:
-    NoLockWait(sqlite3* conn, bool off, TavrinDb::LockWait own) : conn_(off ? conn : nullptr), own_(own) {
-        if (conn_) sqlite3_busy_timeout(conn_, 0);
+    TryWait(sqlite3* conn, int ms, TavrinDb::LockWait own)
+        : conn_(ms != wait_ms(own) ? conn : nullptr), own_(own) {
+        if (conn_) sqlite3_busy_timeout(conn_, ms);
     }
-    ~NoLockWait() {
+    ~TryWait() {
         if (conn_) sqlite3_busy_timeout(conn_, wait_ms(own_));
     }
-    NoLockWait(const NoLockWait&) = delete;
-    NoLockWait& operator=(const NoLockWait&) = delete;
+    TryWait(const TryWait&) = delete;
+    TryWait& operator=(const TryWait&) = delete;
 
   private:
     sqlite3* conn_;
@@ -378,8 +381,19 @@ void TavrinDb::add_analysis_soon(const QString& date, const QString& title, qint
 }
 
 qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
+    if (last_try_made_) return kept_count();
+    return try_kept(wait == LockWait::none ? 0 : wait_ms(lock_wait_));
+}
+
+qsizetype TavrinDb::last_try() noexcept {
+    if (last_try_made_) return kept_count();
+    last_try_made_ = true;
+    return try_kept(lock_wait_ms);
+}
+
+qsizetype TavrinDb::try_kept(int ms) noexcept {
     if (kept_.empty()) return 0;
-    const NoLockWait no_wait(conn, wait == LockWait::none, lock_wait_);
+    const TryWait one_try(conn, ms, lock_wait_);
     while (!kept_.empty()) {
         const KeptRecord& record = kept_.front();
         try {
@@ -403,7 +417,7 @@ qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
         }
         kept_.pop_front();  // stored and committed: it leaves the queue, and cannot fail to
     }
-    return static_cast<qsizetype>(kept_.size());
+    return kept_count();
 }
 
 QList<AnalysisRow> TavrinDb::view_analysis(const QString& date) {

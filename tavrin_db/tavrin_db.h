@@ -1,5 +1,6 @@
 // TavrinDb, the event store: one SQLite connection on the per-user database,
-// one operation per SQL statement, every write committed before it returns.
+// every write committed before it returns (save_all and update_settings_all
+// as one transaction of several statements, the others as one statement).
 #pragma once
 
 #include <QList>
@@ -102,9 +103,9 @@ class TavrinDb {
     // start, opens the database and creates the three tables where missing.
     // Throws StoreError on failure, leaving existing files as they were.
     TavrinDb();
-    // Makes a last attempt to store the kept records (waiting for a lock for
-    // lock_wait_ms, whatever the lock wait was) and writes each record still kept, with the
-    // reason, to standard error before it closes the connection.
+    // Makes the last try at the kept records (last_try) unless it was made
+    // before, then writes each record still kept, with its values and the
+    // reason, to standard error, and closes the connection.
     ~TavrinDb();
     TavrinDb(const TavrinDb&) = delete;
     TavrinDb& operator=(const TavrinDb&) = delete;
@@ -152,10 +153,10 @@ class TavrinDb {
     // ---- analysis records kept until the store takes them ----
     // Every write above first tries to store the kept records without waiting
     // (add_analysis waits for them as for its own record, so that they stay
-    // ahead of it) and, once its own statement is stored, tries again: the
-    // kept records are stored at the store's next write at the latest. A
-    // failure there keeps them and does not stop the write, but for
-    // add_analysis: while kept records remain it stores nothing and raises
+    // ahead of it) and, once its own statement is stored, tries again: until
+    // the last try, the kept records are stored at the store's next write at
+    // the latest. A failure there keeps them and does not stop the write, but
+    // for add_analysis: while kept records remain it stores nothing and raises
     // their failure as a StoreError.
 
     // What the timer uses: the record is stored now when the store takes it
@@ -169,7 +170,17 @@ class TavrinDb {
     // Tries to store the kept records now, from the front, stopping at the
     // first failure; returns how many are still kept. Never throws. `normal`
     // waits as the store's lock wait says (not at all while it is none).
+    // Once the last try is made, it tries nothing and returns how many are kept.
     qsizetype store_kept(LockWait wait) noexcept;
+    // The last try at the kept records, made once, when the program closes:
+    // as store_kept, waiting for a lock for lock_wait_ms whatever the lock
+    // wait is. From then on nothing tries them again (store_kept, the writes,
+    // the destructor): what is still kept is lost, and stays kept until the
+    // destructor writes it to standard error, so that what the caller says of
+    // the records after the last try stays true. Returns how many are still
+    // kept; a second call tries nothing.
+    qsizetype last_try() noexcept;
+    bool last_try_made() const { return last_try_made_; }
     // The records not stored yet, oldest first, and how many there are.
     QList<KeptRecord> kept_records() const { return {kept_.begin(), kept_.end()}; }
     qsizetype kept_count() const { return static_cast<qsizetype>(kept_.size()); }
@@ -187,4 +198,9 @@ class TavrinDb {
     // is never stored and still kept.
     std::deque<KeptRecord> kept_;
     std::string kept_reason_;
+    bool last_try_made_ = false;
+
+    // One try at the kept records, from the front, each statement waiting
+    // `ms` for a lock.
+    qsizetype try_kept(int ms) noexcept;
 };

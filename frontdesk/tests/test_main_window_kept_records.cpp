@@ -4,19 +4,25 @@
 // and one when the program closes with records kept. Against real SQLite
 // files, a real lock of another process and a store that refuses writes.
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 
 #include "frontdesk/testing/main_window_fixture.h"
 #include "frontdesk/tests/running_timer.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/required_service.h"
+#include "platform/testing/standard_error.h"
 #include "stageclock/timer_screen_one.h"
 #include "tavrin_db/testing/database_lock_holder.h"
 #include "timerkit/program_windows.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -166,6 +172,92 @@ class MainWindowKeptRecordsTest : public QObject {
         QVERIFY(root_alive.isNull());
         f.root = nullptr;  // deleted with the program's windows
         holder.end();
+    }
+
+    // The close's last try is the only one: the box names the records as
+    // lost, and lost they are, also when the store could take them while the
+    // box is open (the lock gone, the file back at its path) and the retry
+    // comes round; the store's end after it waits for no lock and names them
+    // on standard error with their values.
+    void the_last_try_at_the_close_is_the_only_one_data() {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<bool>("free_at_the_box");
+        QTest::newRow("a lock held to the end") << "lock" << false;
+        QTest::newRow("a lock that goes while the box is open") << "lock" << true;
+        QTest::newRow("the file moved away, and back while the box is open") << "move" << true;
+    }
+    void the_last_try_at_the_close_is_the_only_one() {
+        QFETCH(QString, block);
+        QFETCH(bool, free_at_the_box);
+        MainWindowFixture f(alpha_beta);
+        TavrinWindow& w = f.w();
+        const fs::path database = f.db->database_path();
+        const fs::path away = database.string() + ".away";
+        DatabaseLockHolder holder;
+        TimerScreenOne* timer = run_from_the_first(w);
+        QVERIFY(timer);
+        seconds(*timer, 20);
+        if (block == "lock") {
+            QString error;
+            QVERIFY2(holder.hold(database, 600, &error), qPrintable(error));
+        } else {
+            fs::rename(database, away);
+        }
+        timer->get_next_button()->click();
+        seconds(*timer, 30);
+        timer->timer_destroy();
+        QTRY_COMPARE(f.prompter.records.size(), 1);
+        QCOMPARE(f.db->kept_count(), 2);
+        const QList<KeptRecord> kept = f.db->kept_records();
+        const std::string reason = f.db->kept_reason();
+        f.prompter.clear();
+
+        int retries = 0;
+        QObject::connect(w.kept_retry(), &QTimer::timeout, w.kept_retry(), [&retries] { ++retries; });
+        f.prompter.answer({false, true});  // not saving the working list, then closing
+        f.prompter.on_information = [&] {
+            if (!free_at_the_box) return;
+            if (block == "lock")
+                holder.end();
+            else
+                fs::rename(away, database);
+            // As the open box lets it, the retry comes round twice.
+            const QDeadlineTimer deadline(60000);
+            while (retries < 2 && !deadline.hasExpired()) QTest::qWait(50);
+        };
+        w.destroy_window1();
+        QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
+        QCOMPARE(f.prompter.records[2].text, TavrinWindow::lost_records_text(kept, reason));
+        QVERIFY(!free_at_the_box || retries >= 2);
+        finish_deletes();
+        f.root = nullptr;  // deleted with the program's windows
+        f.window.reset();
+        QCOMPARE(f.db->kept_count(), 2);
+
+        StandardError output;
+        output.start();
+        QElapsedTimer taken;
+        taken.start();
+        f.db.reset();
+        const qint64 ms = taken.elapsed();
+        const QString said = output.stop();
+        qInfo("the store's end took %lld ms", static_cast<long long>(ms));
+        // A second wait for the lock would have taken the whole lock wait:
+        // SQLite's busy handler sleeps at least that long before it gives up.
+        QVERIFY2(ms < TavrinDb::lock_wait_ms, qPrintable(QString("the store's end took %1 ms").arg(ms)));
+        const QString date = QDate::currentDate().toString("dd/MM/yyyy");
+        QVERIFY2(said.contains("Tavrin: 2 analysis record(s) could not be stored in the database \"" +
+                               QString::fromStdString(database.string()) +
+                               "\": " + QString::fromStdString(reason) + ". They are lost:"),
+                 qPrintable(said));
+        QVERIFY2(said.contains(date + " \"ALPHA\": time given 300 s, time used 21 s, extra time 0 s"),
+                 qPrintable(said));
+        QVERIFY2(said.contains(date + " \"BETA\": time given 300 s, time used 31 s, extra time 0 s"),
+                 qPrintable(said));
+
+        holder.end();
+        TavrinDb later;
+        QCOMPARE(stored(later), QString());
     }
 
     void no_box_when_the_program_closes_with_nothing_kept() {

@@ -1,18 +1,13 @@
 // Analysis records that the store keeps while it cannot take them, against
 // real SQLite files and a real lock of another process: kept in order with
-// SQLite's message, stored at the next write or try, never twice, never lost
-// without a word.
-#include <fcntl.h>
+// SQLite's message, stored at the next write or try, never twice, tried no
+// more after the last try, never lost without a word.
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <memory>
 
+#include "platform/testing/standard_error.h"
 #include "tavrin_db/tavrin_db.h"
 #include "tavrin_db/testing/database_lock_holder.h"
 #include "tavrin_db/tests/store_on_empty_database.h"
@@ -82,30 +77,6 @@ QString refusing(const QString& title) {
     return "CREATE TRIGGER refuse BEFORE INSERT ON analysis" + when +
            " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;";
 }
-
-// What the code between start() and stop() writes to standard error.
-class StandardError {
-  public:
-    void start() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int file =
-            ::open(file_.filePath("stderr").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, 2);
-        ::close(file);
-    }
-    QString stop() {
-        std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        QFile file(file_.filePath("stderr"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-  private:
-    QTemporaryDir file_;
-    int saved_ = -1;
-};
 
 }  // namespace
 
@@ -289,6 +260,62 @@ class TestKeptRecords : public QObject {
         other.exec("DROP TRIGGER refuse");
         store.db->add_analysis("15/12/2026", "C", 60, 61, 1);
         QCOMPARE(other.records(), QString("1:A:300:331:31 2:C:60:61:1"));
+    }
+
+    // The last try waits for a lock for lock_wait_ms, also while no command
+    // waits, and is the only one: records it could not store stay kept once
+    // the lock has gone, whatever asks for them (a try, a write, the
+    // destructor), and the destructor writes them to standard error; the
+    // database never holds them.
+    void the_last_try_is_the_only_one_data() {
+        QTest::addColumn<int>("held_seconds");
+        QTest::addColumn<QString>("kept_after");
+        QTest::newRow("a lock that goes within the wait, no command waiting") << 1 << QString();
+        QTest::newRow("a lock held through the last try") << 600 << QString("A B");
+    }
+    void the_last_try_is_the_only_one() {
+        QFETCH(int, held_seconds);
+        QFETCH(QString, kept_after);
+        Store store;
+        const fs::path database = store.database();
+        store.db->set_lock_wait(TavrinDb::LockWait::none);
+        DatabaseLockHolder holder;
+        QString error;
+        QVERIFY2(holder.hold(database, held_seconds, &error), qPrintable(error));
+        store.soon("A");
+        store.soon("B", 200);
+        QVERIFY(!store.db->last_try_made());
+        QCOMPARE(kept_titles(*store.db), QString("A B"));
+        const qsizetype kept = store.db->last_try();
+        QVERIFY(store.db->last_try_made());
+        QCOMPARE(kept_titles(*store.db), kept_after);
+        holder.end();
+        QVERIFY(!write_lock_held(database));
+        QCOMPARE(store.db->last_try(), kept);
+        QCOMPARE(store.db->store_kept(TavrinDb::LockWait::none), kept);
+        store.db->set_lock_wait(TavrinDb::LockWait::normal);
+        QCOMPARE(store.db->store_kept(TavrinDb::LockWait::normal), kept);
+        store.db->add("E", 5);
+        QCOMPARE(kept_titles(*store.db), kept_after);
+
+        StandardError output;
+        output.start();
+        store.db.reset();
+        const QString said = output.stop();
+        if (kept_after.isEmpty()) {
+            QCOMPARE(said, QString());
+            QCOMPARE(Connection(database).records(), QString("1:A:300:331:31 2:B:300:200:31"));
+            return;
+        }
+        QVERIFY2(said.contains("2 analysis record(s) could not be stored in the database \"" +
+                               QString::fromStdString(database.string()) +
+                               "\": database is locked. They are lost:"),
+                 qPrintable(said));
+        QVERIFY2(said.contains("15/12/2026 \"A\": time given 300 s, time used 331 s, extra time 31 s"),
+                 qPrintable(said));
+        QVERIFY2(said.contains("15/12/2026 \"B\": time given 300 s, time used 200 s, extra time 31 s"),
+                 qPrintable(said));
+        QCOMPARE(Connection(database).records(), QString());
     }
 
     // What the store's last try cannot store is written to standard error,

@@ -119,9 +119,11 @@ seed_profile() {
 }
 
 # start_tavrin [ARGUMENTS...]: starts the program from its program folder;
-# its pid lands in $TAVRIN_PID.
+# its pid lands in $TAVRIN_PID, what it writes (standard output and error) in
+# the file $TAVRIN_LOG.
 start_tavrin() {
-    (cd "$TAVRIN_PROGRAM_DIR" && exec ./tavrin "$@") >"$E2E_TMP/tavrin-$#-$RANDOM.log" 2>&1 &
+    TAVRIN_LOG="$E2E_TMP/tavrin-$#-$RANDOM.log"
+    (cd "$TAVRIN_PROGRAM_DIR" && exec ./tavrin "$@") >"$TAVRIN_LOG" 2>&1 &
     TAVRIN_PID=$!
     E2E_PIDS+=("$TAVRIN_PID")
 }

@@ -3,8 +3,10 @@
 # control window's clock goes on every second through a 20 s lock that begins
 # before Next, and the store then holds both events' records in order, each
 # with the time it really ran by the check's wall clock (within 1 s). With the
-# lock held to the end, the timer's close and the program's close each show
-# the box that names the record and the lock.
+# lock held past the timer's close, the timer's close and the program's close
+# each show the box that names the record and the lock; the lock goes while
+# the program's box is open, and still the record is lost as the box says:
+# standard error names it with its values, and the store never takes it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
@@ -65,7 +67,7 @@ sqlite3 "$db" "SELECT title, time_used FROM analysis ORDER BY id" | tr '|' ' ' |
           if (off > 1 || off < -1) { bad = 1 } }
         END { exit bad }' || fail "a record does not hold the time its event ran"
 
-# ---- the lock held to the end: ALPHA closed 12.5 s in, then the program ----
+# ---- the lock held past the close: ALPHA closed 12.5 s in, then the program ----
 run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
 hold_store "$db" 3600
@@ -81,9 +83,28 @@ keys_to "$box" n
 box="$(box_of "$TAVRIN_PID" Close 60)" || fail "Exit asked no \"Close\" question"
 keys_to "$box" y
 box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box when the program closed with a record unstored"
+# The lock goes while the box is open, and the retry of every second has time
+# to come round before the box is answered.
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+unlocked() { sqlite3 "$db" "BEGIN IMMEDIATE; ROLLBACK;" 2>/dev/null; }
+poll 60 unlocked || fail "the lock did not go"
+sleep 3
 lost='The analysis records of "ALPHA" could not be stored: database is locked. They are lost when the program closes.'
 box_says "$box" "$lost" >/dev/null || fail "the box on the program's close does not say: $lost"
 wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after its box"
-kill "$holder"
-wait_for_store "$db" "SELECT title FROM analysis ORDER BY id" "ALPHA BETA "
+status=0
+wait "$TAVRIN_PID" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+grep -qxF "Tavrin: 1 analysis record(s) could not be stored in the database \"$db\": database is locked. They are lost:" \
+    "$TAVRIN_LOG" || fail "standard error does not say that the record is lost"
+# Its values: time given 60 s, no extra time, and more than 10 s used, at most
+# 2 s more than the wall clock gave it (a busy machine handles a key late).
+awk -v ran="$(calc "$t_close - $t_run")" '
+    /^  [0-9]+\/[0-9]+\/[0-9]+ "ALPHA": time given 60 s, time used [0-9]+ s, extra time 0 s$/ {
+        if ($9 > 10 && $9 <= ran + 2) found = 1 }
+    END { exit !found }' "$TAVRIN_LOG" ||
+    fail "standard error does not name ALPHA with its values"
+store_is "$db" "SELECT title FROM analysis ORDER BY id" "ALPHA BETA " ||
+    fail "the store holds \"$(sqlite3 "$db" "SELECT title FROM analysis ORDER BY id" | tr '\n' ' ')\": it took the record that the box called lost"
 echo "store held: ok"
