@@ -26,6 +26,18 @@
 #include "platform/testing/bus_daemon.h"
 #include "platform/testing/required_service.h"
 
+namespace {
+
+// The address of the socket at `path`, shorter than a socket's path may be.
+sockaddr_un unix_address(const QByteArray& path) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
+    return where;
+}
+
+}  // namespace
+
 class TestBusProbe : public QObject {
     Q_OBJECT
   private slots:
@@ -140,11 +152,9 @@ void TestBusProbe::initTestCase() {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     QVERIFY(fd >= 0);
     sockets_.push_back(fd);
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(dir_.filePath("refused"));
-    QVERIFY(size_t(name.size()) < sizeof where.sun_path);
-    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    QVERIFY(size_t(name.size()) < sizeof(sockaddr_un::sun_path));
+    const sockaddr_un where = unix_address(name);
     QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0);
     refused_unix_ = "unix:path=" + name;
 }
@@ -210,11 +220,9 @@ void TestBusProbe::a_full_listen_queue_is_waited_for() {
     QVERIFY2(
         start_bus_proxy(busy, socket_path, address_, dir_.filePath("busy.log"), {"busy-until", open}, &error),
         qPrintable(error));
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(socket_path);
-    QVERIFY(size_t(name.size()) < sizeof where.sun_path);
-    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    QVERIFY(size_t(name.size()) < sizeof(sockaddr_un::sun_path));
+    const sockaddr_un where = unix_address(name);
     // Connections the relay does not accept yet, until its queue is full.
     std::vector<int> waiting;
     bool full = false;
