@@ -11,15 +11,23 @@ namespace platform {
 // Windows, which has no session bus).
 QByteArray session_bus_address();
 
-// Opens the first unix socket of `address` (a D-Bus address list) and goes
-// through what every client's connecting asks of the bus: authentication,
-// Hello and one method call of the bus itself (GetNameOwner). True once both
-// calls have their replies within `timeout_ms`; false when the bus cannot be
-// reached, hangs up, stays silent or stops answering on the way. A bus whose
-// listen queue is full is asked again until the time is up. A bus that
-// refuses the authentication answers too (a client's connecting then ends at
-// once), and so does an address without a unix socket, which cannot be asked
-// this way.
+// Asks the bus of `address` (a D-Bus address list) as the bus library's client
+// connects to it: the entries in the list's order, each one that cannot be
+// connected to (no socket there, refused, no address of its host that takes
+// the connection, an entry naming no socket or port) passed over, and the
+// first that connects deciding. Unix entries (path or abstract) and tcp entries
+// (host, port, family) are asked; an entry of another transport reached first
+// counts as a bus that does not answer, as the client may connect to it and
+// wait there. A tcp host written as a number needs no lookup; a name is looked
+// up within the time too. On the socket that connects, the probe goes through
+// what every client's connecting asks of the bus: the authentication (EXTERNAL,
+// then the mechanisms that the bus offers and the client knows, cookie and
+// anonymous, in the bus's order), Hello and one method call of the bus itself
+// (GetNameOwner). True once both calls have their replies within `timeout_ms`;
+// false when nothing connects or the time runs out first, or the bus hangs up,
+// stays silent or stops answering on the way. A bus whose listen queue is full
+// is asked again until the time is up. A bus that refuses every mechanism
+// answers too (a client's connecting then ends at once).
 bool bus_answers(const QByteArray& address, int timeout_ms);
 
 }  // namespace platform

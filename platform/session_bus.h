@@ -1,7 +1,8 @@
 // The toolkit's own users of the session bus (the accessibility bridge, the
 // exported menu bar, desktop portals) connect from the GUI thread and, on a bus
 // that accepts and never answers, wait for ever. A bus that answers a short
-// probe is left to them; only a silent one is kept away.
+// probe (bus_probe.h) is left to them; one that does not, or that the probe
+// cannot ask, is kept away.
 #pragma once
 
 #include <QByteArray>

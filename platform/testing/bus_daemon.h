@@ -8,9 +8,10 @@
 
 #include "platform/testing/child_process.h"
 
-// Starts a session bus daemon in `daemon`; its address, or empty with the
-// reason in `error` when none could be started.
-QByteArray start_bus_daemon(ChildDaemon& daemon, QString* error);
+// Starts a session bus daemon in `daemon`, of the system's session
+// configuration or of the configuration file `config`; its address, or empty
+// with the reason in `error` when none could be started.
+QByteArray start_bus_daemon(ChildDaemon& daemon, QString* error, const QString& config = {});
 
 // Starts platform/testing/bus_proxy.py in `proxy`: a socket at `socket_path`
 // in front of the bus at `upstream` that misbehaves as `how` says (the
@@ -18,3 +19,9 @@ QByteArray start_bus_daemon(ChildDaemon& daemon, QString* error);
 // connection. False, with the reason in `error`, when it could not start.
 bool start_bus_proxy(ChildDaemon& proxy, const QString& socket_path, const QByteArray& upstream,
                      const QString& log, const QStringList& how, QString* error);
+
+// The same relay on a tcp port of 127.0.0.1 that the system chooses, its
+// address written to `address_file`: the address, or empty with the reason in
+// `error`.
+QByteArray start_tcp_bus_proxy(ChildDaemon& proxy, const QString& address_file, const QByteArray& upstream,
+                               const QString& log, const QStringList& how, QString* error);

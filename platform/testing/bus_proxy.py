@@ -1,5 +1,7 @@
 # A socket in front of a real bus daemon that passes the bytes on both ways,
 # misbehaving on purpose, for tests of a bus that answers part of the way.
+#   bus_proxy.py SOCKET UPSTREAM LOG pass
+#       every connection passes
 #   bus_proxy.py SOCKET UPSTREAM LOG stall-after-auth
 #       every connection: authentication passes, nothing after the client's BEGIN
 #   bus_proxy.py SOCKET UPSTREAM LOG stall-after-hello
@@ -12,12 +14,14 @@
 #       connections pass until FILE exists; from then on PASS more pass and
 #       each later one stalls as HOW says: after-auth (nothing after the
 #       client's BEGIN) or during-auth (never a byte of the bus)
-# UPSTREAM is the daemon's address (unix:path=... or unix:abstract=...). LOG
-# gets a line "accepted N PID HOW" for each accepted connection (N counts from
-# 1, PID is the client's process, HOW is pass, after-auth, after-hello or
-# during-auth), "held N" once connection N stalls, "closed N" once its client
-# has hung up and, in stall-when, "triggered N" when connection N is the first
-# to find FILE.
+# SOCKET is a path, or tcp:FILE for a tcp port of 127.0.0.1 chosen by the
+# system, whose address (tcp:host=127.0.0.1,port=N) is written to FILE once it
+# listens. UPSTREAM is the daemon's address (unix:path=... or
+# unix:abstract=...). LOG gets a line "accepted N PID HOW" for each accepted
+# connection (N counts from 1, PID is the client's process, 0 on tcp, HOW is
+# pass, after-auth, after-hello or during-auth), "held N" once connection N
+# stalls, "closed N" once its client has hung up and, in stall-when,
+# "triggered N" when connection N is the first to find FILE.
 import os
 import socket
 import struct
@@ -148,14 +152,21 @@ held = []
 triggered_at = None
 listening, address, log, mode = sys.argv[1:5]
 target = upstream_socket(address)
-server = socket.socket(socket.AF_UNIX)
-server.bind(listening)
+if listening.startswith("tcp:"):
+    server = socket.socket(socket.AF_INET)
+    server.bind(("127.0.0.1", 0))
+else:
+    server = socket.socket(socket.AF_UNIX)
+    server.bind(listening)
+server.listen(0 if mode == "busy-until" else 64)
+if listening.startswith("tcp:"):
+    # Written whole, then renamed: whoever waits for the file reads all of it.
+    with open(listening[4:] + ".new", "w") as out:
+        out.write("tcp:host=127.0.0.1,port=%d\n" % server.getsockname()[1])
+    os.rename(listening[4:] + ".new", listening[4:])
 if mode == "busy-until":
-    server.listen(0)
     while not os.path.exists(sys.argv[5]):
         time.sleep(0.05)
-else:
-    server.listen(64)
 accepted = 0
 while True:
     client, _ = server.accept()

@@ -1,13 +1,18 @@
-// The bus probe against real sockets: a live bus daemon answers it, and so
-// does one whose listen queue is full for a while; a socket that never
-// answers, a bus that stops after the authentication or after Hello, a
-// stopped daemon and a missing socket do not.
+// The bus probe against real sockets: a live bus daemon answers it, over its
+// unix socket or over tcp (a relay, or a daemon listening on tcp with either
+// of its authentications), and so does one whose listen queue is full for a
+// while; a socket that never answers, a bus that stops after the
+// authentication or after Hello, a stopped daemon and a missing socket do not.
+// The entries of a list are asked in their order, the first that connects
+// deciding.
 // labels: real-service
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
@@ -21,6 +26,18 @@
 #include "platform/testing/bus_daemon.h"
 #include "platform/testing/required_service.h"
 
+namespace {
+
+// The address of the socket at `path`, shorter than a socket's path may be.
+sockaddr_un unix_address(const QByteArray& path) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path, path.constData(), size_t(path.size()));
+    return where;
+}
+
+}  // namespace
+
 class TestBusProbe : public QObject {
     Q_OBJECT
   private slots:
@@ -31,18 +48,71 @@ class TestBusProbe : public QObject {
     void a_full_listen_queue_is_waited_for();
 
   private:
+    QByteArray tcp_daemon(ChildDaemon& daemon, const QString& name, const QByteArray& more);
+    QByteArray loopback_socket(bool listening);
+
     QTemporaryDir dir_;
     ChildDaemon daemon_;
     ChildDaemon stopped_;
     ChildDaemon proxy_;
     ChildDaemon hello_proxy_;
+    ChildDaemon tcp_proxy_;
+    ChildDaemon tcp_hello_proxy_;
+    ChildDaemon cookie_daemon_;
+    ChildDaemon anonymous_daemon_;
+    ChildDaemon anonymous_hello_proxy_;
     QLocalServer silent_;
+    std::vector<int> sockets_;
     QByteArray address_;
     QByteArray stopped_address_;
+    QByteArray tcp_relay_;
+    QByteArray tcp_hello_relay_;
+    QByteArray cookie_address_;
+    QByteArray anonymous_address_;
+    QByteArray silent_tcp_;
+    QByteArray refused_tcp_;
+    QByteArray refused_unix_;
 };
+
+// A bus daemon of its own listening on a tcp port of 127.0.0.1, with the
+// configuration's lines `more` (another socket to listen on, the
+// authentication: without, every mechanism the daemon knows); its address.
+QByteArray TestBusProbe::tcp_daemon(ChildDaemon& daemon, const QString& name, const QByteArray& more) {
+    QFile config(dir_.filePath(name + ".conf"));
+    if (!config.open(QIODevice::WriteOnly)) return {};
+    config.write("<busconfig>\n<type>session</type>\n<listen>tcp:host=127.0.0.1,port=0</listen>\n" + more +
+                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>\n</busconfig>\n");
+    config.close();
+    QString error;
+    const QByteArray address = start_bus_daemon(daemon, &error, config.fileName());
+    if (address.isEmpty()) qWarning("%s", qPrintable(error));
+    return address;
+}
+
+// A socket of 127.0.0.1 that listens and never accepts (the system takes each
+// connection, nothing answers) or, bound and not listening, refuses every
+// connection; its address.
+QByteArray TestBusProbe::loopback_socket(bool listening) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockets_.push_back(fd);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof where;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), length) != 0) return {};
+    if (listening && ::listen(fd, 64) != 0) return {};
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length) != 0) return {};
+    return "tcp:host=127.0.0.1,port=" + QByteArray::number(ntohs(where.sin_port));
+}
 
 void TestBusProbe::initTestCase() {
     QVERIFY(dir_.isValid());
+    // The keyrings of the cookie authentication, of the daemon and of the
+    // probe, in a home of the test's own.
+    QVERIFY(QDir(dir_.path()).mkdir("home"));
+    qputenv("HOME", QFile::encodeName(dir_.filePath("home")));
     QString error;
     address_ = start_bus_daemon(daemon_, &error);
     if (address_.isEmpty())
@@ -56,12 +126,42 @@ void TestBusProbe::initTestCase() {
     QVERIFY2(start_bus_proxy(hello_proxy_, dir_.filePath("after-hello"), address_, dir_.filePath("hello.log"),
                              {"stall-after-hello"}, &error),
              qPrintable(error));
+    tcp_relay_ = start_tcp_bus_proxy(tcp_proxy_, dir_.filePath("tcp-relay"), address_,
+                                     dir_.filePath("tcp.log"), {"pass"}, &error);
+    QVERIFY2(!tcp_relay_.isEmpty(), qPrintable(error));
+    tcp_hello_relay_ = start_tcp_bus_proxy(tcp_hello_proxy_, dir_.filePath("tcp-hello"), address_,
+                                           dir_.filePath("tcp-hello.log"), {"stall-after-hello"}, &error);
+    QVERIFY2(!tcp_hello_relay_.isEmpty(), qPrintable(error));
+    cookie_address_ = tcp_daemon(cookie_daemon_, "cookie", {});
+    QVERIFY(!cookie_address_.isEmpty());
+    // Anonymous only, on its unix socket too, there behind a relay that
+    // passes Hello and nothing after it.
+    anonymous_address_ = tcp_daemon(anonymous_daemon_, "anonymous",
+                                    "<listen>unix:path=" + QFile::encodeName(dir_.filePath("anonymous")) +
+                                        "</listen>\n<auth>ANONYMOUS</auth><allow_anonymous/>\n");
+    QVERIFY(!anonymous_address_.isEmpty());
+    QVERIFY2(start_bus_proxy(anonymous_hello_proxy_, dir_.filePath("anonymous-hello"), anonymous_address_,
+                             dir_.filePath("anonymous-hello.log"), {"stall-after-hello"}, &error),
+             qPrintable(error));
     // Listening, never accepting: the system takes the connection, nothing answers.
     QVERIFY(silent_.listen(dir_.filePath("silent")));
+    silent_tcp_ = loopback_socket(true);
+    refused_tcp_ = loopback_socket(false);
+    QVERIFY(!silent_tcp_.isEmpty() && !refused_tcp_.isEmpty());
+    // A unix socket bound and never listening: connecting to it is refused.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockets_.push_back(fd);
+    const QByteArray name = QFile::encodeName(dir_.filePath("refused"));
+    QVERIFY(size_t(name.size()) < sizeof(sockaddr_un::sun_path));
+    const sockaddr_un where = unix_address(name);
+    QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0);
+    refused_unix_ = "unix:path=" + name;
 }
 
 void TestBusProbe::cleanupTestCase() {
     if (stopped_.running()) ::kill(pid_t(stopped_.process().processId()), SIGCONT);
+    for (const int fd : sockets_) ::close(fd);
 }
 
 void TestBusProbe::what_answers_data() {
@@ -78,7 +178,29 @@ void TestBusProbe::what_answers_data() {
     QTest::newRow("answers Hello, then silent") << here + "/after-hello" << 1500 << false;
     QTest::newRow("stopped daemon") << stopped_address_ << 1500 << false;
     QTest::newRow("no socket") << here + "/none" << 1500 << false;
-    QTest::newRow("no unix socket to ask") << QByteArray("tcp:host=localhost,port=1") << 1500 << true;
+    QTest::newRow("refused") << refused_unix_ << 1500 << false;
+    // Over tcp, through a relay to the live daemon and to a daemon of its own.
+    const QByteArray relay_port = tcp_relay_.mid(tcp_relay_.indexOf("port="));
+    QTest::newRow("tcp relay to a live daemon") << tcp_relay_ << 60000 << true;
+    QTest::newRow("tcp relay, by the name localhost") << "tcp:host=localhost," + relay_port << 60000 << true;
+    QTest::newRow("tcp daemon, cookie authentication") << cookie_address_ << 60000 << true;
+    QTest::newRow("tcp daemon, anonymous authentication") << anonymous_address_ << 60000 << true;
+    QTest::newRow("anonymous authentication, Hello, then silent")
+        << here + "/anonymous-hello" << 1500 << false;
+    QTest::newRow("tcp, accepts, never answers") << silent_tcp_ << 1500 << false;
+    QTest::newRow("tcp relay, answers Hello, then silent") << tcp_hello_relay_ << 1500 << false;
+    QTest::newRow("tcp, refused") << refused_tcp_ << 1500 << false;
+    // A list: what cannot be connected to is passed over, the first entry that connects decides.
+    QTest::newRow("missing unix, then live") << here + "/none;" + address_ << 60000 << true;
+    QTest::newRow("refused unix, then live") << refused_unix_ + ";" + address_ << 60000 << true;
+    QTest::newRow("refused tcp, then live") << refused_tcp_ + ";" + address_ << 60000 << true;
+    QTest::newRow("unix entry naming no socket, then live")
+        << "unix:tmpdir=/tmp;" + address_ << 60000 << true;
+    QTest::newRow("silent tcp, then live") << silent_tcp_ + ";" + address_ << 1500 << false;
+    QTest::newRow("silent unix, then live") << here + "/silent;" + address_ << 1500 << false;
+    // A transport the probe cannot ask keeps the toolkit off, unless an entry before it decided.
+    QTest::newRow("another transport, then live") << "unixexec:path=/bin/cat;" + address_ << 60000 << false;
+    QTest::newRow("live, then another transport") << address_ + ";unixexec:path=/bin/cat" << 60000 << true;
 }
 
 void TestBusProbe::what_answers() {
@@ -98,11 +220,9 @@ void TestBusProbe::a_full_listen_queue_is_waited_for() {
     QVERIFY2(
         start_bus_proxy(busy, socket_path, address_, dir_.filePath("busy.log"), {"busy-until", open}, &error),
         qPrintable(error));
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(socket_path);
-    QVERIFY(size_t(name.size()) < sizeof where.sun_path);
-    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    QVERIFY(size_t(name.size()) < sizeof(sockaddr_un::sun_path));
+    const sockaddr_un where = unix_address(name);
     // Connections the relay does not accept yet, until its queue is full.
     std::vector<int> waiting;
     bool full = false;

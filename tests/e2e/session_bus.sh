@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The real program with a session bus that misbehaves: a socket of the check's
-# own that accepts connections and never answers, a real bus daemon stopped
-# with SIGSTOP, and a real bus daemon behind a relay that passes Hello and
-# nothing after it. Each start still gives the main window, the start-up's
-# probe alone reaching the bus (the toolkit is kept off it), and on the silent
-# socket the probe gives up by its own limit; a timer run on the silent socket
-# reaches its time-up, tries the notification (the socket sees its connection
-# after the start-up's probe) and goes on ticking.
+# own that accepts connections and never answers, on a unix path or a tcp port,
+# a real bus daemon stopped with SIGSTOP, and a real bus daemon behind a relay
+# that passes Hello and nothing after it. Each start still gives the main
+# window, the start-up's probe alone reaching the bus (the toolkit is kept off
+# it), and on the silent socket the probe gives up by its own limit. A list
+# whose first entry is a socket that is not there and whose second a working
+# bus gives the main window and the toolkit on the bus. A timer run on the
+# silent socket reaches its time-up, tries the notification (the socket sees
+# its connection after the start-up's probe) and goes on ticking.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -15,12 +17,15 @@ command -v dbus-daemon >/dev/null || skip_missing "dbus-daemon is not installed"
 
 start_xvfb
 
-# silent_bus DIR: a socket DIR/bus that accepts and never answers; each
-# connection it accepts adds a line "accepted TIME" to DIR/accepted, and
-# "closed TIME" once its client has hung up (TIME in seconds, of one clock).
+# silent_bus DIR [tcp]: a socket DIR/bus or, with tcp, a tcp port of
+# 127.0.0.1 that accepts and never answers; each connection it accepts adds a
+# line "accepted TIME" to DIR/accepted, and "closed TIME" once its client has
+# hung up (TIME in seconds, of one clock).
 silent_bus() {
+    local where="$1/bus"
+    [ "${2:-}" != tcp ] || where="tcp:$1/port"
     python3 -c '
-import socket, sys, threading, time
+import os, socket, sys, threading, time
 def note(line):
     with open(sys.argv[2], "a") as log:
         log.write("%s %.3f\n" % (line, time.monotonic()))
@@ -28,20 +33,32 @@ def watch(client):
     while client.recv(4096):
         pass
     note("closed")
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
+tcp = sys.argv[1].startswith("tcp:")
+s = socket.socket(socket.AF_INET if tcp else socket.AF_UNIX)
+s.bind(("127.0.0.1", 0) if tcp else sys.argv[1])
 s.listen(64)
+if tcp:
+    with open(sys.argv[1][4:] + ".new", "w") as out:
+        out.write("%d\n" % s.getsockname()[1])
+    os.rename(sys.argv[1][4:] + ".new", sys.argv[1][4:])
 held = []
 while True:
     client, _ = s.accept()
     held.append(client)
     note("accepted")
     threading.Thread(target=watch, args=(client,), daemon=True).start()
-' "$1/bus" "$1/accepted" &
+' "$where" "$1/accepted" &
     E2E_PIDS+=($!)
-    poll 30 test -S "$1/bus" >/dev/null || fail "the silent bus socket did not appear"
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
+    if [ "${2:-}" = tcp ]; then
+        poll 30 test -s "$1/port" >/dev/null || fail "the silent tcp bus did not listen"
+        export DBUS_SESSION_BUS_ADDRESS="tcp:host=127.0.0.1,port=$(cat "$1/port")"
+    else
+        poll 30 test -S "$1/bus" >/dev/null || fail "the silent bus socket did not appear"
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
+    fi
 }
+
+silent_tcp_bus() { silent_bus "$1" tcp; }
 
 # stopped_bus DIR: a real session bus daemon, stopped (continued at the end,
 # so that it can be ended).
@@ -60,19 +77,29 @@ stopped_bus() {
     export DBUS_SESSION_BUS_ADDRESS="$address"
 }
 
-# hello_bus DIR: a real session bus daemon behind a relay at DIR/bus that
-# passes the authentication and the client's first call (Hello), and nothing
-# the client sends after it; DIR/accepted gets a line "accepted ..." for each
-# connection.
-hello_bus() {
+# relayed_bus DIR MODE: a real session bus daemon behind a relay at DIR/bus
+# that misbehaves as MODE of platform/testing/bus_proxy.py says; DIR/accepted
+# gets a line "accepted ..." for each connection.
+relayed_bus() {
     setsid dbus-daemon --session --nofork --nopidfile --print-address=1 >"$1/address" 2>"$1/daemon.log" &
     E2E_PIDS+=($!)
     poll 30 test -s "$1/address" >/dev/null || skip_missing "no session bus daemon could be started: $(cat "$1/daemon.log")"
     python3 "$TAVRIN_SOURCE_DIR/platform/testing/bus_proxy.py" "$1/bus" "$(head -n1 "$1/address")" "$1/accepted" \
-        stall-after-hello 2>"$1/relay.log" &
+        "$2" 2>"$1/relay.log" &
     E2E_PIDS+=($!)
     poll 30 test -S "$1/bus" >/dev/null || fail "the relay made no socket: $(cat "$1/relay.log")"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/bus"
+}
+
+# hello_bus DIR: the relay passes the authentication and the client's first
+# call (Hello), and nothing the client sends after it.
+hello_bus() { relayed_bus "$1" stall-after-hello; }
+
+# missing_first_bus DIR: a list whose first entry is a socket that is not
+# there, and whose second a relay that passes everything.
+missing_first_bus() {
+    relayed_bus "$1" pass
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/none;$DBUS_SESSION_BUS_ADDRESS"
 }
 
 # connections DIR: how many connections the bus of DIR has taken.
@@ -95,21 +122,27 @@ profile() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# Start-up: case | how the bus misbehaves.
-while IFS='|' read -r name bus; do
+# Start-up: case | how the bus misbehaves | whether the toolkit reaches it.
+while IFS='|' read -r name bus toolkit; do
     mkdir -p "$E2E_TMP/$name"
     profile "$name"
     "$bus" "$E2E_TMP/$name"
     start_tavrin
     main="$(wait_for_window "Tavrin" 60)" || fail "$name: no main window (the start-up waits on the bus)"
     said="main window"
-    if [ -f "$E2E_TMP/$name/accepted" ]; then
+    if [ "$toolkit" = reached ]; then
+        # The toolkit's own connections beside the probe's.
+        more_than_one() { [ "$(connections "$E2E_TMP/$name")" -gt 1 ]; }
+        poll 60 more_than_one >/dev/null ||
+            fail "$name: the toolkit made no connection to the bus ($(connections "$E2E_TMP/$name") in all)"
+        said="$said, the toolkit on the bus"
+    elif [ -f "$E2E_TMP/$name/accepted" ]; then
         # The probe alone: a bus that answers part of the way is a silent one.
         [ "$(connections "$E2E_TMP/$name")" -eq 1 ] ||
             fail "$name: $(connections "$E2E_TMP/$name") connections to the bus, expected the start-up's probe alone"
         said="$said, the probe's connection alone"
     fi
-    if [ "$bus" = silent_bus ]; then
+    if [ "$bus" = silent_bus ] || [ "$bus" = silent_tcp_bus ]; then
         poll 30 grep -q '^closed' "$E2E_TMP/$name/accepted" || fail "$name: the start-up's probe never let the bus go"
         held="$(awk '$1 == "accepted" && !a { a = $2 } $1 == "closed" && !c { c = $2 } END { printf "%.3f", c - a }' \
             "$E2E_TMP/$name/accepted")"
@@ -121,9 +154,11 @@ while IFS='|' read -r name bus; do
     wait "$TAVRIN_PID" 2>/dev/null || true
     echo "$name: $said"
 done <<'CASES'
-silent-socket|silent_bus
-stopped-daemon|stopped_bus
-answers-hello|hello_bus
+silent-socket|silent_bus|kept off
+silent-tcp|silent_tcp_bus|kept off
+stopped-daemon|stopped_bus|kept off
+answers-hello|hello_bus|kept off
+missing-first|missing_first_bus|reached
 CASES
 
 # A timer run on the silent socket: a one-minute event with the main window in
