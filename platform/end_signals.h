@@ -12,8 +12,8 @@ namespace platform {
 // process where it stands. Made after the QApplication, before the loop runs.
 //
 // The first of them begins the end and arms SIGALRM, which ends the process
-// (status 142) when that end has not come `grace_s` seconds later; nothing
-// arms it again. During the end:
+// (a shell sees status 142) when that end has not come `grace_s` seconds
+// later; nothing arms it again. During the end:
 // - the same signal again ends the process at once;
 // - a signal of another kind is the same request (a logout sends SIGTERM and
 //   SIGHUP together): it neither ends the process at once nor moves the
