@@ -10,15 +10,27 @@ namespace platform {
 // While it lives, SIGTERM, SIGHUP and SIGINT end the application's event loop
 // (and any modal box's loop within it) with status 0, in place of ending the
 // process where it stands. Made after the QApplication, before the loop runs.
-// A second signal ends the process at once, and so does SIGALRM when the end
-// that the first began has not come 30 s later.
+//
+// The first of them begins the end and arms SIGALRM, which ends the process
+// (a shell sees status 142) when that end has not come `grace_s` seconds
+// later; nothing arms it again. During the end:
+// - the same signal again ends the process at once;
+// - a signal of another kind is the same request (a logout sends SIGTERM and
+//   SIGHUP together): it neither ends the process at once nor moves the
+//   alarm, so the end goes on (the store's last try, the records it could not
+//   take written to standard error) and comes at the latest `grace_s` seconds
+//   after the first signal; that kind sent again ends the process at once.
 // A signal that the program was started with ignored (SIGHUP under nohup,
 // SIGINT in a shell's background job) stays ignored. On Windows it does
 // nothing: a console's close and Ctrl+C end the process as before.
 class EndSignals {
   public:
+    // How long an end may take, from the first signal, before SIGALRM ends
+    // the process.
+    static constexpr unsigned int grace_s = 30;
+
     EndSignals();
-    ~EndSignals();  // the signals' earlier handling again
+    ~EndSignals();  // the signals' earlier handling again; an armed alarm stays
     EndSignals(const EndSignals&) = delete;
     EndSignals& operator=(const EndSignals&) = delete;
 

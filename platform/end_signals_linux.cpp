@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/end_signals.h"
@@ -23,12 +24,15 @@ volatile sig_atomic_t write_end = -1;
 
 // Once asked to end, the process ends: should its end hang (a library's
 // teardown waiting on a server that has gone, or the display lost in the same
-// moment, whose own end the toolkit takes), SIGALRM ends it this much later.
-constexpr unsigned int end_grace_s = 30;
+// moment, whose own end the toolkit takes), SIGALRM ends it the grace after
+// the first signal. Set by that signal, for the process's life: the alarm is
+// armed once. An atomic flag is always lock-free, so a handler may test and
+// set it, also when two threads handle two signals in the same moment.
+std::atomic_flag end_begun;
 
 extern "C" void on_end_signal(int number) {
     const int saved = errno;
-    ::alarm(end_grace_s);
+    if (!end_begun.test_and_set()) ::alarm(EndSignals::grace_s);
     const unsigned char byte = static_cast<unsigned char>(number);
     // Non-blocking: a full pipe already holds a request that is still unread.
     if (write_end >= 0 && ::write(write_end, &byte, 1) < 0) {
@@ -63,7 +67,9 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
-    // A second end signal ends the process at once, as it would have done.
+    // The signal that came is handled once: sent again, it ends the process
+    // at once, as it would have done. The other kinds keep this handler until
+    // they come themselves.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < end_signals.size(); ++i) {
         struct sigaction current {};

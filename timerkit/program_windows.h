@@ -1,6 +1,6 @@
 // The program's top-level windows. Every window of the program is a window of
-// the root window: destroying the root window destroys them all, without
-// running their own close handlers.
+// the root window: destroy_program_windows deletes them all, then the root
+// window, without running their own close handlers.
 #pragma once
 
 class QWidget;

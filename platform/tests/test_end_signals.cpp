@@ -1,0 +1,248 @@
+// The end signals on a process of their own whose end hangs on purpose: the
+// first signal's alarm ends it the grace later, whatever signal of another
+// kind comes during the end, and the same signal again ends it at once.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/end_signals.h"
+#include "platform/testing/child_process.h"
+
+namespace {
+
+const char* const child_variable = "TAVRIN_END_SIGNALS_CHILD";
+constexpr int grace_ms = int(platform::EndSignals::grace_s) * 1000;
+
+void say(const char* line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
+
+// The child: the end signals taken ("taken"), the loop run until one of them
+// ends it ("loop ended"), then an end that never comes by itself, which says
+// "handled" after each signal that it handled and outlived.
+int hung_end(int argc, char** argv) {
+    // Each at its default, whatever the test was started with (a shell's
+    // background job starts with SIGINT ignored).
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT, SIGALRM}) {
+        ::signal(number, SIG_DFL);
+        sigaddset(&ends, number);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+    QCoreApplication application(argc, argv);
+    platform::EndSignals end_signals;
+    say("taken");
+    if (application.exec() != 0) return 3;
+    // Held until the wait: a signal sent once "loop ended" is read cannot
+    // come before the wait that says it was handled.
+    sigset_t open;
+    sigdelset(&ends, SIGALRM);
+    ::sigprocmask(SIG_BLOCK, &ends, &open);
+    say("loop ended");
+    for (;;) {
+        ::sigsuspend(&open);
+        say("handled");
+    }
+}
+
+const char* signal_name(int number) {
+    switch (number) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        case SIGALRM:
+            return "SIGALRM";
+        default:
+            return "another signal";
+    }
+}
+
+// One child whose end hangs, seen from the test.
+class HungEnd {
+  public:
+    // Starts the child and waits until it has taken the signals.
+    void start() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(child_variable, "1");
+        process().setProcessEnvironment(environment);
+        QObject::connect(&process(), &QProcess::finished, [this] { ended_ms_ = since_first_.elapsed(); });
+        QString error;
+        QVERIFY2(child_.start(QCoreApplication::applicationFilePath(), {}, &error), qPrintable(error));
+        QVERIFY2(next_line_is("taken"), qPrintable(what_it_said()));
+    }
+
+    void send(int number) {
+        if (!since_first_.isValid()) since_first_.start();
+        QVERIFY2(::kill(pid_t(process().processId()), number) == 0,
+                 qPrintable(QString("%1 could not be sent").arg(signal_name(number))));
+    }
+
+    // True once the child's next line of output is `line`, within a minute.
+    bool next_line_is(const char* line) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!process().canReadLine()) {
+            if (process().state() == QProcess::NotRunning || waited.elapsed() > 60000) return false;
+            process().waitForReadyRead(1000);
+        }
+        const QByteArray got = process().readLine().trimmed();
+        said_ += got + '\n';
+        return got == line;
+    }
+
+    bool ended() const { return ended_ms_ >= 0; }
+    // The signal that ended the child, or 0 when it ended with a status.
+    int ending_signal() { return process().exitStatus() == QProcess::CrashExit ? process().exitCode() : 0; }
+    qint64 ended_ms() const { return ended_ms_; }
+
+    QString what_it_said() {
+        said_ += process().readAllStandardOutput() + process().readAllStandardError();
+        QString text = "the child said:\n" + QString::fromUtf8(said_);
+        if (process().state() == QProcess::NotRunning)
+            text += ending_signal() ? QString("and was ended by %1").arg(signal_name(ending_signal()))
+                                    : QString("and ended with status %1").arg(process().exitCode());
+        return text;
+    }
+
+  private:
+    QProcess& process() { return child_.process(); }
+
+    ChildDaemon child_;
+    QElapsedTimer since_first_;
+    qint64 ended_ms_ = -1;
+    QByteArray said_;
+};
+
+}  // namespace
+
+class EndSignalsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void the_alarm_ends_a_hung_end();
+    void the_same_signal_again_ends_at_once_data();
+    void the_same_signal_again_ends_at_once();
+};
+
+// Every case at once, so that the grace is waited for once: each child is
+// ended by SIGALRM the grace after its first signal, not before, and not
+// later for a signal of another kind that came during the end.
+void EndSignalsTest::the_alarm_ends_a_hung_end() {
+    struct Case {
+        const char* name;
+        int first;
+        int second;       // 0: none
+        int second_at_s;  // after the first
+    };
+    // A second signal that moved the alarm would end its child 20 s late.
+    const std::vector<Case> cases = {
+        {"SIGTERM alone", SIGTERM, 0, 0},
+        {"SIGTERM and SIGHUP together (a logout)", SIGTERM, SIGHUP, 0},
+        {"SIGTERM, then SIGINT 20 s later", SIGTERM, SIGINT, 20},
+        {"SIGHUP, then SIGTERM 20 s later", SIGHUP, SIGTERM, 20},
+    };
+    std::vector<std::unique_ptr<HungEnd>> children;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        children.push_back(std::make_unique<HungEnd>());
+        children.back()->start();
+        if (QTest::currentTestFailed()) return;
+    }
+    QElapsedTimer since_first;
+    since_first.start();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        children[i]->send(cases[i].first);
+        if (cases[i].second && cases[i].second_at_s == 0) children[i]->send(cases[i].second);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        QVERIFY2(
+            children[i]->next_line_is("loop ended"),
+            qPrintable(QString(cases[i].name) + ": the loop did not end; " + children[i]->what_it_said()));
+    QTest::qWait(std::max(0, 20000 - int(since_first.elapsed())));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].second || cases[i].second_at_s == 0) continue;
+        QVERIFY2(!children[i]->ended(),
+                 qPrintable(QString(cases[i].name) + ": ended before the second signal; " +
+                            children[i]->what_it_said()));
+        children[i]->send(cases[i].second);
+    }
+    const auto all_ended = [&] {
+        for (const auto& child : children)
+            if (!child->ended()) return false;
+        return true;
+    };
+    static_cast<void>(QTest::qWaitFor(all_ended, grace_ms + 60000));  // each is checked below
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        HungEnd& child = *children[i];
+        const QString name = cases[i].name;
+        QVERIFY2(
+            child.ended(),
+            qPrintable(name +
+                       QString(": not ended %1 s after the first signal; ").arg((grace_ms + 60000) / 1000) +
+                       child.what_it_said()));
+        const QString when = QString(" %1 s after the first signal; ").arg(double(child.ended_ms()) / 1000.0);
+        QVERIFY2(child.ending_signal() == SIGALRM,
+                 qPrintable(name + ": ended" + when + child.what_it_said()));
+        QVERIFY2(child.ended_ms() >= grace_ms - 1000,
+                 qPrintable(name + ": SIGALRM came before the grace, " + when + child.what_it_said()));
+        QVERIFY2(child.ended_ms() < grace_ms + 10000,
+                 qPrintable(name + ": SIGALRM came later than the grace after the first signal," + when +
+                            child.what_it_said()));
+    }
+}
+
+void EndSignalsTest::the_same_signal_again_ends_at_once_data() {
+    QTest::addColumn<QList<int>>("sent");
+    QTest::newRow("SIGTERM twice") << QList<int>{SIGTERM, SIGTERM};
+    QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP};
+    QTest::newRow("SIGINT twice") << QList<int>{SIGINT, SIGINT};
+    QTest::newRow("SIGTERM, SIGHUP, SIGHUP") << QList<int>{SIGTERM, SIGHUP, SIGHUP};
+    QTest::newRow("SIGHUP, SIGTERM, SIGTERM") << QList<int>{SIGHUP, SIGTERM, SIGTERM};
+    QTest::newRow("SIGTERM, SIGINT, SIGTERM") << QList<int>{SIGTERM, SIGINT, SIGTERM};
+}
+
+// Each signal but the last is handled and outlived (the first ends the loop);
+// the last, a repeat, ends the child itself: had it been handled, the alarm
+// would have ended the child the grace later.
+void EndSignalsTest::the_same_signal_again_ends_at_once() {
+    QFETCH(QList<int>, sent);
+    HungEnd child;
+    child.start();
+    if (QTest::currentTestFailed()) return;
+    for (qsizetype i = 0; i + 1 < sent.size(); ++i) {
+        child.send(sent[i]);
+        const char* const expected = i == 0 ? "loop ended" : "handled";
+        QVERIFY2(child.next_line_is(expected),
+                 qPrintable(QString("after %1, no \"%2\"; ").arg(signal_name(sent[i]), expected) +
+                            child.what_it_said()));
+    }
+    child.send(sent.back());
+    QVERIFY2(QTest::qWaitFor([&] { return child.ended(); }, grace_ms + 60000),
+             qPrintable(QString("not ended after the last signal; ") + child.what_it_said()));
+    QVERIFY2(child.ending_signal() == sent.back(),
+             qPrintable(QString("ended not by %1 but %2 s after the first signal; ")
+                            .arg(signal_name(sent.back()))
+                            .arg(double(child.ended_ms()) / 1000.0) +
+                        child.what_it_said()));
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(child_variable)) return hung_end(argc, argv);
+    QCoreApplication application(argc, argv);
+    EndSignalsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_end_signals.moc"
