@@ -21,7 +21,9 @@ namespace platform {
 //   take written to standard error) and comes at the latest `grace_s` seconds
 //   after the first signal; that kind sent again ends the process at once.
 // A signal that the program was started with ignored (SIGHUP under nohup,
-// SIGINT in a shell's background job) stays ignored. On Windows it does
+// SIGINT in a shell's background job) stays ignored; SIGALRM alone is taken
+// back to its default and unblocked, so that the alarm always ends the
+// process. On Windows it does
 // nothing: a console's close and Ctrl+C end the process as before.
 class EndSignals {
   public:

@@ -47,6 +47,8 @@ struct EndSignals::Watch {
     std::array<int, 2> pipe_ends{-1, -1};
     std::array<struct sigaction, end_signals.size()> earlier{};
     std::array<bool, end_signals.size()> taken{};
+    struct sigaction earlier_alarm {};
+    bool alarm_taken = false;
     QSocketNotifier* notifier = nullptr;
     bool received = false;
 };
@@ -76,12 +78,23 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
         if (::sigaction(end_signals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         watch.taken[i] = ::sigaction(end_signals[i], &action, &watch.earlier[i]) == 0;
     }
+    // The alarm ends the process even when the program was started with
+    // SIGALRM ignored or blocked, which a parent can hand down.
+    struct sigaction alarm_default {};
+    alarm_default.sa_handler = SIG_DFL;
+    sigemptyset(&alarm_default.sa_mask);
+    watch.alarm_taken = ::sigaction(SIGALRM, &alarm_default, &watch.earlier_alarm) == 0;
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
 }
 
 EndSignals::~EndSignals() {
     Watch& watch = *watch_;
     for (std::size_t i = 0; i < end_signals.size(); ++i)
         if (watch.taken[i]) ::sigaction(end_signals[i], &watch.earlier[i], nullptr);
+    if (watch.alarm_taken) ::sigaction(SIGALRM, &watch.earlier_alarm, nullptr);
     write_end = -1;
     delete watch.notifier;
     for (const int end : watch.pipe_ends)

@@ -20,6 +20,8 @@
 namespace {
 
 const char* const child_variable = "TAVRIN_END_SIGNALS_CHILD";
+// Set for a child started as under a parent that ignores SIGALRM and blocks it.
+const char* const alarm_ignored_variable = "TAVRIN_END_SIGNALS_ALARM_IGNORED";
 constexpr int grace_ms = int(platform::EndSignals::grace_s) * 1000;
 
 void say(const char* line) {
@@ -40,6 +42,13 @@ int hung_end(int argc, char** argv) {
         sigaddset(&ends, number);
     }
     ::sigprocmask(SIG_UNBLOCK, &ends, nullptr);
+    if (qEnvironmentVariableIsSet(alarm_ignored_variable)) {
+        ::signal(SIGALRM, SIG_IGN);
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        ::sigprocmask(SIG_BLOCK, &alarm, nullptr);
+    }
     QCoreApplication application(argc, argv);
     platform::EndSignals end_signals;
     say("taken");
@@ -75,9 +84,10 @@ const char* signal_name(int number) {
 class HungEnd {
   public:
     // Starts the child and waits until it has taken the signals.
-    void start() {
+    void start(bool alarm_ignored = false) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(child_variable, "1");
+        if (alarm_ignored) environment.insert(alarm_ignored_variable, "1");
         process().setProcessEnvironment(environment);
         QObject::connect(&process(), &QProcess::finished, [this] { ended_ms_ = since_first_.elapsed(); });
         QString error;
@@ -146,6 +156,7 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
         int first;
         int second;       // 0: none
         int second_at_s;  // after the first
+        bool alarm_ignored = false;
     };
     // A second signal that moved the alarm would end its child 20 s late.
     const std::vector<Case> cases = {
@@ -153,11 +164,12 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
         {"SIGTERM and SIGHUP together (a logout)", SIGTERM, SIGHUP, 0},
         {"SIGTERM, then SIGINT 20 s later", SIGTERM, SIGINT, 20},
         {"SIGHUP, then SIGTERM 20 s later", SIGHUP, SIGTERM, 20},
+        {"SIGTERM, started with SIGALRM ignored and blocked", SIGTERM, 0, 0, true},
     };
     std::vector<std::unique_ptr<HungEnd>> children;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         children.push_back(std::make_unique<HungEnd>());
-        children.back()->start();
+        children.back()->start(cases[i].alarm_ignored);
         if (QTest::currentTestFailed()) return;
     }
     QElapsedTimer since_first;
