@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 struct Notification {
@@ -28,3 +29,10 @@ class Notifier {
 // The system's notifier (defined per OS); instance() gives it unless a test
 // installed another.
 Notifier& system_notifier();
+
+// For tests of how the system's notifier starts the process that sends each
+// notification (Linux): `hook` is called in this process with each such
+// process's id as soon as the process exists, before it runs the sender
+// program. nullptr, the default, calls nothing. Nothing calls it on Windows,
+// where no such process is made.
+void set_sender_started_hook(void (*hook)(qint64 pid));

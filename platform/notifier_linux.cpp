@@ -3,6 +3,7 @@
 // this process waits on the session bus, whatever the bus does.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,6 +31,8 @@ const char* const helper_name = "tavrin_notify";
 // How often a running sender is looked at, to reap it once it has ended.
 const int reap_interval_ms = 100;
 
+void (*sender_started_hook)(qint64 pid) = nullptr;
+
 QString icon_path(const QString& icon) {
     if (icon.isEmpty()) return icon;
     return QDir::cleanPath(QDir::current().absoluteFilePath(icon));
@@ -54,9 +57,29 @@ const QByteArray& helper_path() {
     return path;
 }
 
+// In the child, before it starts the sender: every signal that this process
+// catches (the end signals among them, whose handler would write into this
+// process's pipe and end its loop) goes back to its default. An ignored one
+// stays ignored, as the start of a program keeps it: a program started with
+// SIGHUP ignored (under nohup) gives its sender the same. System calls alone.
+void default_caught_signals() {
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0)
+            continue;  // none to have (SIGKILL, the C library's own)
+        if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)
+            ::sigaction(number, &by_default, nullptr);
+    }
+}
+
 // Starts the sender with `arguments` (no shell in between) and gives its pid,
-// or -1. It reads nothing, holds none of this process's files and dies with
-// the thread that started it.
+// or -1. Its standard input is /dev/null; it shares this process's standard
+// output and error, where whatever it says goes as the program's own does,
+// and no other file of this process; it dies with the thread that started it.
+// No signal reaches it before it has none of this process's handlers.
 pid_t start_sender(const QList<QByteArray>& arguments) {
     const QByteArray& program = helper_path();
     std::vector<char*> argv;
@@ -65,13 +88,20 @@ pid_t start_sender(const QList<QByteArray>& arguments) {
     argv.push_back(nullptr);
     sigset_t no_signals;
     sigemptyset(&no_signals);
+    sigset_t all_signals;
+    sigfillset(&all_signals);
     const long open_max = ::sysconf(_SC_OPEN_MAX);
     const int fd_limit = int(std::clamp<long>(open_max, 3, 65536));
     const pid_t parent = ::getpid();
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // The child is made with every signal blocked and unblocks them only once
+    // it has none of this process's handlers; a signal meanwhile waits.
+    sigset_t mask_before;
+    ::pthread_sigmask(SIG_SETMASK, &all_signals, &mask_before);
     const pid_t pid = ::fork();
     if (pid == 0) {
         // In the child of a process with threads: system calls alone until exec.
+        default_caught_signals();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);  // the program went before the line above
         if (nothing >= 0) ::dup2(nothing, STDIN_FILENO);
@@ -81,7 +111,9 @@ pid_t start_sender(const QList<QByteArray>& arguments) {
         ::execv(program.constData(), argv.data());
         ::_exit(127);
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
     if (nothing >= 0) ::close(nothing);
+    if (pid > 0 && sender_started_hook) sender_started_hook(pid);
     return pid;
 }
 
@@ -159,3 +191,5 @@ Notifier& system_notifier() {
     static ProcessNotifier notifier;
     return notifier;
 }
+
+void set_sender_started_hook(void (*hook)(qint64 pid)) { sender_started_hook = hook; }
