@@ -10,9 +10,12 @@ struct Notification {
     QString title;
     QString message;  // plain text
     QString app_name;
-    QString app_icon;              // icon file, relative to the working folder or absolute
-    QString ticker;                // status-bar text where the platform has one
-    std::optional<int> timeout_s;  // display time; unset: the service's default
+    QString app_icon;  // icon file, relative to the working folder or absolute
+    QString ticker;    // status-bar text where the platform has one
+    // Display time; unset: the service's default. Also the longest after the
+    // request that it may still be shown: one that cannot be shown by then
+    // is dropped (10 s when unset or 0).
+    std::optional<int> timeout_s;
 };
 
 class Notifier {

@@ -24,12 +24,18 @@
 
 #include "platform/bus_probe.h"
 #include "platform/notifier.h"
+#include "platform/notify/show_by_clock.h"
 
 namespace {
 
 const char* const helper_name = "tavrin_notify";
 // How often a running sender is looked at, to reap it once it has ended.
 const int reap_interval_ms = 100;
+// How long after its time-up a notification may still be shown when it has
+// no display time of its own (the service decides it), or one of 0 (shown
+// until it is closed): the schedule timer's display time, and the time the
+// Windows notifier shows one without a display time for.
+const qint64 show_within_default_ms = 10000;
 
 void (*sender_started_hook)(qint64 pid) = nullptr;
 
@@ -41,6 +47,13 @@ QString icon_path(const QString& icon) {
 int expire_timeout_ms(const std::optional<int>& timeout_s) {
     if (!timeout_s) return -1;  // the service decides
     return static_cast<int>(std::clamp<qint64>(qint64(*timeout_s) * 1000, 0, INT_MAX));
+}
+
+// A notification that cannot be shown within its display time of its time-up
+// is not shown at all: shown later, it would tell of a time-up long gone.
+qint64 show_within_ms(const std::optional<int>& timeout_s) {
+    if (!timeout_s || *timeout_s <= 0) return show_within_default_ms;
+    return qint64(*timeout_s) * 1000;
 }
 
 // The sender in the program folder: beside this library, which the program
@@ -117,12 +130,21 @@ pid_t start_sender(const QList<QByteArray>& arguments) {
     return pid;
 }
 
+// A notification waiting for its sender: the sender's arguments, the last
+// of them its time to be shown by.
+struct Waiting {
+    QList<QByteArray> arguments;
+    qint64 show_by_ms;
+};
+
 // The notifications of the desktop's notification service, one sender process
 // at a time, in the order they were asked for. Nothing here waits on a sender:
 // one that has ended is reaped by a timer of the caller's thread, and at the
 // end of the application object (or of this notifier) one still running is
 // killed and reaped, and those still waiting are dropped. Without a session
-// bus there is no notification.
+// bus there is no notification. A notification is shown within its display
+// time of the moment it is asked for (the time-up) or not at all: one still
+// waiting then is dropped, and a sender ends itself at that time.
 class ProcessNotifier : public Notifier {
   public:
     ProcessNotifier() { current = this; }
@@ -136,8 +158,11 @@ class ProcessNotifier : public Notifier {
     void notify(const Notification& n) override {
         const QByteArray address = platform::session_bus_address();
         if (address.isEmpty()) return;
-        waiting_.append({address, n.app_name.toUtf8(), icon_path(n.app_icon).toUtf8(), n.title.toUtf8(),
-                         n.message.toUtf8(), QByteArray::number(expire_timeout_ms(n.timeout_s))});
+        const qint64 show_by_ms = notify::monotonic_ms() + show_within_ms(n.timeout_s);
+        waiting_.append({{address, n.app_name.toUtf8(), icon_path(n.app_icon).toUtf8(), n.title.toUtf8(),
+                          n.message.toUtf8(), QByteArray::number(expire_timeout_ms(n.timeout_s)),
+                          QByteArray::number(show_by_ms)},
+                         show_by_ms});
         if (!ends_with_application_) {
             ends_with_application_ = true;
             qAddPostRoutine([] {
@@ -155,7 +180,10 @@ class ProcessNotifier : public Notifier {
             if (done == 0 || (done < 0 && errno == EINTR)) return;
             running_ = 0;  // ended, or reaped by someone else
         }
-        while (running_ <= 0 && !waiting_.isEmpty()) running_ = start_sender(waiting_.takeFirst());
+        while (running_ <= 0 && !waiting_.isEmpty()) {
+            const Waiting next = waiting_.takeFirst();
+            if (notify::monotonic_ms() < next.show_by_ms) running_ = start_sender(next.arguments);
+        }
         if (running_ <= 0) {
             if (timer_) timer_->stop();
             return;
@@ -179,7 +207,7 @@ class ProcessNotifier : public Notifier {
     }
 
     static inline ProcessNotifier* current = nullptr;  // for the end of the application object
-    QList<QList<QByteArray>> waiting_;                 // the senders' arguments, in order
+    QList<Waiting> waiting_;                           // in order
     pid_t running_ = 0;
     std::unique_ptr<QTimer> timer_;
     bool ends_with_application_ = false;

@@ -122,8 +122,8 @@ void NotifierTest::every_field_reaches_the_service_data() {
         << "./logo.ico" << std::optional<int>(10) << "For: Q&A <B> \"Live\" 'N'" << here + "/logo.ico"
         << 10000;
     QTest::newRow("absolute icon") << "For: X"
-                                   << "/usr/share/tavrin/logo.ico" << std::optional<int>(1) << "For: X"
-                                   << "/usr/share/tavrin/logo.ico" << 1000;
+                                   << "/usr/share/tavrin/logo.ico" << std::optional<int>(30) << "For: X"
+                                   << "/usr/share/tavrin/logo.ico" << 30000;
 }
 
 void NotifierTest::every_field_reaches_the_service() {
