@@ -3,15 +3,19 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 struct Notification {
     QString title;
     QString message;  // plain text
     QString app_name;
-    QString app_icon;              // icon file, relative to the working folder or absolute
-    QString ticker;                // status-bar text where the platform has one
-    std::optional<int> timeout_s;  // display time; unset: the service's default
+    QString app_icon;  // icon file, relative to the working folder or absolute
+    QString ticker;    // status-bar text where the platform has one
+    // Display time; unset: the service's default. Also the longest after the
+    // request that it may still be shown: one that cannot be shown by then
+    // is dropped (10 s when unset or 0).
+    std::optional<int> timeout_s;
 };
 
 class Notifier {
@@ -28,3 +32,10 @@ class Notifier {
 // The system's notifier (defined per OS); instance() gives it unless a test
 // installed another.
 Notifier& system_notifier();
+
+// For tests of how the system's notifier starts the process that sends each
+// notification (Linux): `hook` is called in this process with each such
+// process's id as soon as the process exists, before it runs the sender
+// program. nullptr, the default, calls nothing. Nothing calls it on Windows,
+// where no such process is made.
+void set_sender_started_hook(void (*hook)(qint64 pid));

@@ -34,3 +34,5 @@ Notifier& system_notifier() {
     static TrayNotifier notifier;
     return notifier;
 }
+
+void set_sender_started_hook(void (*)(qint64)) {}

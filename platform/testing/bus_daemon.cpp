@@ -1,10 +1,16 @@
 // Starting the bus daemon and the misbehaving proxy that the bus tests use.
 #include "platform/testing/bus_daemon.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 QByteArray start_bus_daemon(ChildDaemon& daemon, QString* error, const QString& config) {
     const QString configuration = config.isEmpty() ? "--session" : "--config-file=" + config;
@@ -43,4 +49,30 @@ QByteArray start_tcp_bus_proxy(ChildDaemon& proxy, const QString& address_file, 
     if (file.open(QIODevice::ReadOnly)) return file.readAll().trimmed();
     *error = "the bus proxy's address cannot be read: " + file.errorString();
     return {};
+}
+
+bool fill_listen_queue(const QString& socket_path, std::vector<int>* filling, QString* error) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socket_path);
+    if (size_t(name.size()) >= sizeof where.sun_path) {
+        *error = "the socket's path is too long: " + socket_path;
+        return false;
+    }
+    std::memcpy(where.sun_path, name.constData(), size_t(name.size()));
+    while (filling->size() < 64) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) {
+            filling->push_back(fd);
+            continue;
+        }
+        const int failure = errno;
+        ::close(fd);
+        if (failure == EAGAIN) return true;
+        *error = "connect() to " + socket_path + ": " + QString::fromLocal8Bit(std::strerror(failure));
+        return false;
+    }
+    *error = "the listen queue of " + socket_path + " never filled";
+    return false;
 }

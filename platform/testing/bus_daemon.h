@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/testing/child_process.h"
 
@@ -25,3 +26,10 @@ bool start_bus_proxy(ChildDaemon& proxy, const QString& socket_path, const QByte
 // `error`.
 QByteArray start_tcp_bus_proxy(ChildDaemon& proxy, const QString& address_file, const QByteArray& upstream,
                                const QString& log, const QStringList& how, QString* error);
+
+// Connects to the unix socket at `socket_path`, one whose server accepts
+// nothing (the proxy's busy-until), until its listen queue is full, so that a
+// client's connect() finds it full; the connections that fill it go into
+// `filling`, for the caller to close. False, with the reason in `error`, when
+// the queue did not fill.
+bool fill_listen_queue(const QString& socket_path, std::vector<int>* filling, QString* error);

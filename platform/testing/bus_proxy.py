@@ -14,14 +14,19 @@
 #       connections pass until FILE exists; from then on PASS more pass and
 #       each later one stalls as HOW says: after-auth (nothing after the
 #       client's BEGIN) or during-auth (never a byte of the bus)
+#   bus_proxy.py SOCKET UPSTREAM LOG hold-while FILE
+#       a bus that stops and goes on: while FILE exists, nothing that any
+#       connection's client sends is passed on; once FILE is gone, what was
+#       held goes on, and everything passes
 # SOCKET is a path, or tcp:FILE for a tcp port of 127.0.0.1 chosen by the
 # system, whose address (tcp:host=127.0.0.1,port=N) is written to FILE once it
 # listens. UPSTREAM is the daemon's address (unix:path=... or
 # unix:abstract=...). LOG gets a line "accepted N PID HOW" for each accepted
 # connection (N counts from 1, PID is the client's process, 0 on tcp, HOW is
-# pass, after-auth, after-hello or during-auth), "held N" once connection N
-# stalls, "closed N" once its client has hung up and, in stall-when,
-# "triggered N" when connection N is the first to find FILE.
+# pass, after-auth, after-hello, during-auth or gated), "held N" once
+# connection N stalls, "released N" once what connection N held has gone on,
+# "closed N" once its client has hung up and, in stall-when, "triggered N"
+# when connection N is the first to find FILE.
 import os
 import socket
 import struct
@@ -104,6 +109,29 @@ def pump(source, sink, number, cut=None, closing=False):
             pass
 
 
+def gated_pump(source, sink, number):
+    """Copies source to sink, holding back what comes while the gate file
+    exists and passing it on once the file is gone."""
+    try:
+        while True:
+            data = source.recv(4096)
+            if not data:
+                break
+            if os.path.exists(gate):
+                note("held %d" % number)
+                while os.path.exists(gate):
+                    time.sleep(0.02)
+                note("released %d" % number)
+            sink.sendall(data)
+    except OSError:
+        pass
+    note("closed %d" % number)
+    try:
+        sink.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+
+
 def hold(client, number):
     """Reads what the client sends, passes none of it on, until it hangs up."""
     try:
@@ -127,6 +155,10 @@ def serve(client, number, how):
     bus = socket.socket(socket.AF_UNIX)
     bus.connect(target)
     held.append(bus)
+    if how == "gated":
+        threading.Thread(target=gated_pump, args=(client, bus, number), daemon=True).start()
+        threading.Thread(target=pump, args=(bus, client, number), daemon=True).start()
+        return
     cut = {"after-auth": until_begin, "after-hello": cut_after_first_call}.get(how)
     threading.Thread(target=pump, args=(client, bus, number, cut, True), daemon=True).start()
     threading.Thread(target=pump, args=(bus, client, number), daemon=True).start()
@@ -138,6 +170,8 @@ def how_now(accepted):
         return "after-auth"
     if mode == "stall-after-hello":
         return "after-hello"
+    if mode == "hold-while":
+        return "gated"
     if mode == "stall-when":
         global triggered_at
         if triggered_at is None and os.path.exists(sys.argv[5]):
@@ -151,6 +185,7 @@ def how_now(accepted):
 held = []
 triggered_at = None
 listening, address, log, mode = sys.argv[1:5]
+gate = sys.argv[5] if mode == "hold-while" else None
 target = upstream_socket(address)
 if listening.startswith("tcp:"):
     server = socket.socket(socket.AF_INET)

@@ -2,6 +2,7 @@
 // records every Notify call, for tests of real desktop notifications.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -58,6 +59,8 @@ class PrivateNotificationBus {
     // Registers `service` on the bus through a connection of its own, as a
     // desktop's service would be. False, with the reason in `error`, on failure.
     bool register_service(QString* error);
+    // The bus daemon's own address, once started.
+    QByteArray address() const { return address_.toUtf8(); }
 
     FakeNotificationService service;
 

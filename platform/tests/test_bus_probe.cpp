@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <vector>
 
@@ -220,25 +219,10 @@ void TestBusProbe::a_full_listen_queue_is_waited_for() {
     QVERIFY2(
         start_bus_proxy(busy, socket_path, address_, dir_.filePath("busy.log"), {"busy-until", open}, &error),
         qPrintable(error));
-    const QByteArray name = QFile::encodeName(socket_path);
-    QVERIFY(size_t(name.size()) < sizeof(sockaddr_un::sun_path));
-    const sockaddr_un where = unix_address(name);
     // Connections the relay does not accept yet, until its queue is full.
     std::vector<int> waiting;
-    bool full = false;
-    while (!full && waiting.size() < 64) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        QVERIFY(fd >= 0);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) {
-            waiting.push_back(fd);
-            continue;
-        }
-        const int failure = errno;
-        ::close(fd);
-        QCOMPARE(failure, EAGAIN);
-        full = true;
-    }
-    QVERIFY2(full, "the relay's listen queue never filled");
+    QVERIFY2(fill_listen_queue(socket_path, &waiting, &error), qPrintable(error));
+    const QByteArray name = QFile::encodeName(socket_path);
 
     std::future<bool> probe =
         std::async(std::launch::async, [&] { return platform::bus_answers("unix:path=" + name, 120000); });

@@ -1,6 +1,7 @@
 // The desktop notification over a real session bus of the test's own, with a
 // notification service that records what reaches it.
 // labels: real-service
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/end_signals.h"
 #include "platform/notifier.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/notification_bus.h"
@@ -17,6 +19,24 @@
 namespace {
 
 const char* const no_bus_child = "TAVRIN_NOTIFIER_NO_BUS_CHILD";
+
+// The senders started since it was last set to 0, and how many of those
+// still to come get an end signal the moment they are made.
+int senders_started = 0;
+int senders_to_signal = 0;
+
+void count_sender(qint64 pid) {
+    ++senders_started;
+    if (senders_to_signal <= 0) return;
+    static const int end_signals[] = {SIGTERM, SIGHUP, SIGINT};
+    ::kill(pid_t(pid), end_signals[--senders_to_signal % 3]);
+}
+
+QStringList summaries(const FakeNotificationService& service) {
+    QStringList got;
+    for (const ReceivedNotification& n : service.received) got << n.summary;
+    return got;
+}
 
 // The child processes of this one named `name`, running or ended and not
 // reaped yet.
@@ -49,6 +69,8 @@ class NotifierTest : public QObject {
     void the_text_as_shown_data();
     void the_text_as_shown();
     void one_after_another_in_order();
+    void a_signal_at_a_senders_start_ends_only_the_sender();
+    void without_a_bus_nothing_is_sent_and_nothing_fails_data();
     void without_a_bus_nothing_is_sent_and_nothing_fails();
 
   private:
@@ -61,6 +83,7 @@ class NotifierTest : public QObject {
 };
 
 void NotifierTest::initTestCase() {
+    set_sender_started_hook(count_sender);
     if (child()) return;
     QVERIFY(program_dir_.isValid());
     // The bus must be there before anything in this process opens the session bus.
@@ -74,6 +97,7 @@ void NotifierTest::initTestCase() {
 }
 
 void NotifierTest::cleanupTestCase() {
+    set_sender_started_hook(nullptr);
     if (child()) return;
     QDir::setCurrent(old_dir_);
 }
@@ -98,8 +122,8 @@ void NotifierTest::every_field_reaches_the_service_data() {
         << "./logo.ico" << std::optional<int>(10) << "For: Q&A <B> \"Live\" 'N'" << here + "/logo.ico"
         << 10000;
     QTest::newRow("absolute icon") << "For: X"
-                                   << "/usr/share/tavrin/logo.ico" << std::optional<int>(1) << "For: X"
-                                   << "/usr/share/tavrin/logo.ico" << 1000;
+                                   << "/usr/share/tavrin/logo.ico" << std::optional<int>(30) << "For: X"
+                                   << "/usr/share/tavrin/logo.ico" << 30000;
 }
 
 void NotifierTest::every_field_reaches_the_service() {
@@ -173,27 +197,69 @@ void NotifierTest::one_after_another_in_order() {
     for (const QString& title : titles)
         Notifier::instance().notify({title, "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
     QTRY_COMPARE_WITH_TIMEOUT(service_.received.size(), titles.size(), 30000);
-    QStringList got;
-    for (const ReceivedNotification& n : service_.received) got << n.summary;
-    QCOMPARE(got, titles);
+    QCOMPARE(summaries(service_), titles);
+}
+
+// A signal that reaches a sender between its making and the start of the
+// sender program ends the sender, as the signal's default does, and never
+// this process: the sender runs none of this process's handlers, among them
+// that of the end signals, which would end the program's loop.
+void NotifierTest::a_signal_at_a_senders_start_ends_only_the_sender() {
+    if (child()) QSKIP("runs in the test's own process");
+    service_.received.clear();
+    service_.capabilities = QStringList{"body"};
+    const platform::EndSignals end_signals;
+    const int signalled = 20;
+    senders_to_signal = signalled;
+    for (int i = 0; i < signalled; ++i)
+        Notifier::instance().notify(
+            {"signalled", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
+    // The senders go one after another: once this one has been shown, each
+    // signalled one has ended.
+    Notifier::instance().notify({"after", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
+    QTRY_VERIFY_WITH_TIMEOUT(summaries(service_).contains("after"), 120000);
+    QCOMPARE(senders_to_signal, 0);
+    QVERIFY2(!end_signals.received(), "a signal sent to a starting sender ended this process's loop");
+    QCOMPARE(summaries(service_).join(", "), "after");
+}
+
+// Without a session bus no sender is started; with an address where no bus
+// listens, each sender finds none and ends, and this process goes on.
+void NotifierTest::without_a_bus_nothing_is_sent_and_nothing_fails_data() {
+    QTest::addColumn<bool>("address");
+    QTest::newRow("no address and no bus in the runtime folder") << false;
+    QTest::newRow("an address where no bus listens") << true;
 }
 
 void NotifierTest::without_a_bus_nothing_is_sent_and_nothing_fails() {
+    QFETCH(bool, address);
     if (child()) {
         QVERIFY(!QDBusConnection::sessionBus().isConnected());
+        senders_started = 0;
         Notifier::instance().notify({"Time Up", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", 10});
         Notifier::instance().notify({"Time Up", "Event Time Up", "Tavrin", "logo.ico", "Tavrin Time Up", {}});
+        if (!address) {
+            QCOMPARE(senders_started, 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(senders_started, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(children_named("tavrin_notify"), 0, 30000);
         return;
     }
     // The session bus of a process is opened once: this runs in a process of its
-    // own whose bus address points nowhere.
+    // own without one.
     QTemporaryDir nowhere;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(no_bus_child, "1");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere.filePath("no_bus"));
+    env.insert("XDG_RUNTIME_DIR", nowhere.path());
+    if (address)
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere.filePath("no_bus"));
+    else
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
     env.remove("DISPLAY");  // nothing to start a bus for
-    const CommandResult run = run_command(QCoreApplication::applicationFilePath(),
-                                          {"without_a_bus_nothing_is_sent_and_nothing_fails"}, 30000, env);
+    const CommandResult run = run_command(
+        QCoreApplication::applicationFilePath(),
+        {QString("without_a_bus_nothing_is_sent_and_nothing_fails:") + QTest::currentDataTag()}, 60000, env);
     QVERIFY2(run.ok(), run.out.constData());
 }
 
