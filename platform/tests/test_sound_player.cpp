@@ -4,8 +4,11 @@
 // what came after, so that a sound still ringing from the row before cannot
 // pass for the row's own.
 // labels: real-service
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -160,6 +163,8 @@ class SoundPlayerTest : public QObject {
     void a_new_start_replaces_the_playing_sound();
     void the_same_sound_again_starts_from_its_beginning();
     void a_file_that_cannot_be_played_is_ignored();
+    void every_start_is_heard_across_the_idle_pause_data();
+    void every_start_is_heard_across_the_idle_pause();
     void without_an_audio_server_play_returns_and_the_program_goes_on();
 
   private:
@@ -338,6 +343,56 @@ void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
     SoundPlayer::instance().play("sound_files/short_loud.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);
     recording.stop();
+}
+
+// The output pauses once it has been silent for five seconds, and the next
+// start resumes it. Each start comes at another moment against that pause:
+// "swept", from 5.2 to 6.4 s after the one before, from before the pause to
+// well after it; "server held up", 7 s after the one before, with the server
+// stopped from 4.4 to 6.4 s, so that what it reports of the silent output
+// (an underrun) reaches the player only after the pause. Every start is
+// heard: the output is never left paused; and once idle it is paused.
+void SoundPlayerTest::every_start_is_heard_across_the_idle_pause_data() {
+    QTest::addColumn<QList<int>>("spacings");
+    QTest::addColumn<bool>("hold_server");
+    QList<int> swept;
+    for (int spacing = 5200; spacing <= 6400; spacing += 150) swept << spacing;
+    QTest::newRow("swept") << swept << false;
+    QTest::newRow("server held up") << QList<int>{7000, 7000, 7000, 7000} << true;
+}
+
+void SoundPlayerTest::every_start_is_heard_across_the_idle_pause() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
+    QFETCH(QList<int>, spacings);
+    QFETCH(bool, hold_server);
+    QVERIFY(make_tone(work_file("sound_files/beep.wav"), 0.3, 880, 0.9));
+    QVERIFY(QDir::setCurrent(work_.path()));
+    const qint64 server = pulse_.process().processId();
+
+    Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
+    QVERIFY(recording.started());
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
+    QStringList missed;
+    for (const int spacing : spacings) {
+        const int before = recording.onsets_above(0.5);
+        QElapsedTimer since;
+        since.start();
+        SoundPlayer::instance().play("sound_files/beep.wav");
+        if (hold_server) {
+            QTest::qWait(4400);
+            ::kill(pid_t(server), SIGSTOP);
+            QTest::qWait(2000);
+            ::kill(pid_t(server), SIGCONT);
+        }
+        QTest::qWait(int(std::max<qint64>(0, spacing - since.elapsed())));
+        if (recording.onsets_above(0.5) != before + 1) missed << QString::number(spacing);
+    }
+    recording.stop();
+    QVERIFY2(missed.isEmpty(), qPrintable("not heard: the starts followed by " + missed.join(", ") + " ms"));
+    // An idle output lets the device go: the server lists the stream as corked.
+    QTRY_VERIFY2_WITH_TIMEOUT(run_command("pactl", {"list", "sink-inputs"}).out.contains("Corked: yes"),
+                              "the idle output was never paused", 30000);
 }
 
 void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_on() {
