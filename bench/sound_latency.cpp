@@ -102,41 +102,6 @@ std::vector<int16_t> samples_of(const QString& file, qsizetype frames = -1) {
 // The first 0.2 s: what marks where the file starts in a recording.
 std::vector<int16_t> clip_of(const QString& file) { return samples_of(file, sound_monitor::rate / 5); }
 
-// The frame near `heard` (the search for starts works at half the rate) where
-// the recording `left` matches the beginning of `file` best.
-int64_t aligned(const std::vector<int16_t>& left, int64_t heard, const std::vector<int16_t>& file) {
-    const auto at = [&](int64_t frame) {
-        return frame < int64_t(left.size()) ? int(left[size_t(frame)]) : 0;
-    };
-    int64_t best = heard;
-    int64_t best_error = INT64_MAX;
-    for (int64_t shift = -2; shift <= 2; ++shift) {
-        int64_t error = 0;
-        for (size_t k = 0; k < std::min<size_t>(file.size(), 2000); ++k)
-            error += std::abs(at(heard + shift + int64_t(k)) - int(file[k]));
-        if (error < best_error) best_error = error, best = heard + shift;
-    }
-    return best;
-}
-
-// How the sound heard from frame `heard` on differs from its `file` over its
-// first `span` frames: the length of the silence (a gap) where the first
-// sample differs, 0 for a difference of another kind, -1 when none differs.
-int64_t gap_in(const std::vector<int16_t>& left, int64_t heard, const std::vector<int16_t>& file,
-               int64_t span) {
-    constexpr int tolerance = 2;  // rounding of the decoding
-    span = std::min<int64_t>({span, int64_t(file.size()), int64_t(left.size()) - heard});
-    for (int64_t k = 0; k < span; ++k) {
-        if (std::abs(int(left[size_t(heard + k)]) - int(file[size_t(k)])) <= tolerance) continue;
-        int64_t gap = 0;
-        while (heard + k + gap < int64_t(left.size()) &&
-               std::abs(int(left[size_t(heard + k + gap)])) <= tolerance)
-            ++gap;
-        return gap;
-    }
-    return -1;
-}
-
 // The Settings window's sound list in a main window on a store of its own,
 // as the start-up leaves the player, on "Tick Tock".
 struct PreviewWindow {
@@ -282,7 +247,8 @@ Outcome measure(const QString& name, int starts) {
     // Each sound heard, up to the next start heard (which cuts it off) or the
     // end of the recording.
     for (size_t i = 0; i < calls.size(); ++i)
-        if (heard_at[i] >= 0) heard_at[i] = aligned(left, heard_at[i], samples_of(files[i]));
+        if (heard_at[i] >= 0)
+            heard_at[i] = sound_monitor::aligned_start(left, heard_at[i], samples_of(files[i]));
     int broken = 0;
     int64_t longest_gap = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -290,7 +256,8 @@ Outcome measure(const QString& name, int starts) {
         int64_t next = int64_t(left.size());
         for (size_t j = i + 1; j < calls.size() && next == int64_t(left.size()); ++j)
             if (heard_at[j] >= 0) next = heard_at[j];
-        const int64_t gap = gap_in(left, heard_at[i], samples_of(files[i]), next - heard_at[i]);
+        const int64_t gap =
+            sound_monitor::gap_in(left, heard_at[i], samples_of(files[i]), next - heard_at[i]);
         if (gap < 0) continue;
         ++broken;
         longest_gap = std::max(longest_gap, gap);

@@ -130,11 +130,12 @@ class Recording {
     qint64 from_ = 0;
 };
 
-// The first 0.2 s of a sound file, mono at the recording's rate: what marks
-// where that file starts in a recording.
-std::vector<int16_t> clip_of(const QString& file) {
-    const CommandResult raw = run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e",
-                                                  "signed", "-b", "16", "-c", "1", "-", "trim", "0", "0.2"});
+// The first 0.2 s of a sound file (or all of it), mono at the recording's
+// rate: what marks where that file starts in a recording.
+std::vector<int16_t> clip_of(const QString& file, const QString& seconds = "0.2") {
+    const CommandResult raw =
+        run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e", "signed", "-b", "16", "-c",
+                            "1", "-", "trim", "0", seconds});
     std::vector<int16_t> clip(size_t(raw.ok() ? raw.out.size() / 2 : 0));
     std::memcpy(clip.data(), raw.out.constData(), clip.size() * 2);
     return clip;
@@ -258,14 +259,25 @@ void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
 
     // Its own beginning is heard, once, and no other program sound starts.
     const std::vector<int16_t> since_silence = recording.left();
+    std::vector<sound_monitor::Start> own;
     for (const QString& sound : program_sound_files()) {
         const std::vector<int16_t> clip = clip_of(sound);
         QVERIFY2(!clip.empty(), qPrintable(sound));
-        const size_t starts = sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4).size();
+        const std::vector<sound_monitor::Start> starts =
+            sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4);
         QVERIFY2(
-            starts == (sound == *file ? 1u : 0u),
-            qPrintable(QString("%1 started %2 times after %3 was played").arg(sound).arg(starts).arg(*file)));
+            starts.size() == (sound == *file ? 1u : 0u),
+            qPrintable(
+                QString("%1 started %2 times after %3 was played").arg(sound).arg(starts.size()).arg(*file)));
+        if (sound == *file) own = starts;
     }
+    // And all of it, as the file has it: no gap, nothing missing.
+    const std::vector<int16_t> whole = clip_of(*file, "-0");
+    const int64_t begins = sound_monitor::aligned_start(since_silence, own.front().frame, whole);
+    const int64_t gap = sound_monitor::gap_in(since_silence, begins, whole, int64_t(whole.size()));
+    QVERIFY2(gap < 0, qPrintable(QString("%1 differs from its file, with %2 ms of silence there")
+                                     .arg(*file)
+                                     .arg(double(gap) * 1000 / rate)));
 }
 
 void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
@@ -291,6 +303,13 @@ void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
     // The quiet sound would have gone on for four seconds.
     const double audible = recording.audible_seconds();
     QVERIFY2(audible > 0.3 && audible < 2.0, qPrintable(QString("audible for %1 s").arg(audible)));
+    // Nothing of it comes after the loud sound (0.4 s): what it had queued was dropped.
+    const std::vector<int16_t> left = recording.left();
+    const auto loud = std::find_if(left.begin(), left.end(), [](int16_t v) { return std::abs(v) > 16384; });
+    const auto last = std::find_if(left.rbegin(), left.rend(), [](int16_t v) { return std::abs(v) > faint; });
+    QVERIFY(loud != left.end());
+    const double after = double(left.rend() - last - (loud - left.begin())) / rate;
+    QVERIFY2(after < 0.45, qPrintable(QString("sound heard until %1 s after the loud one began").arg(after)));
 }
 
 void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
