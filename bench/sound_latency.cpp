@@ -13,8 +13,9 @@
 //       (default 50 starts; players: program replacing preview paplay
 //        effects reload; about STARTS + 5 seconds per player)
 //
-// SOUND_LATENCY_SPACING_MS sets another time between starts: above 5000 the
-// program's output has paused for being idle before each start.
+// SOUND_LATENCY_SPACING_MS sets another time between starts: the program's
+// output pauses for being idle 5 s after a sound ended, so from 5850 ms on
+// "program" starts each sound against or after that pause.
 //
 // program: what a timer's tick does with "Tick Tock" (timerkit::play_sound),
 // after the start-up's prepare(); the sound (0.85 s) has ended before the
