@@ -2,12 +2,12 @@
 // or at its first start), and one PulseAudio playback stream of our own,
 // opened then on an audio thread of its own (libpulse's threaded main loop),
 // plays from memory. A start hands the decoded sound to the audio thread,
-// which drops what the stream still holds of the sound playing and writes the
-// new one at the server's read position, most of it at once: the server then
-// holds the sound, so a busy machine cannot break it up, and a start that
-// replaces a ringing sound is heard as soon as one after silence. Nothing
-// here waits on the sound server in the GUI thread; without one, nothing is
-// heard and nothing fails.
+// which writes it at the server's read position over what the stream still
+// holds of the sound playing, most of it at once: the server then holds the
+// sound, so a busy machine cannot break it up, and a start that replaces a
+// ringing sound is heard as soon as one after silence. Nothing here waits on
+// the sound server in the GUI thread; without one, nothing is heard and
+// nothing fails.
 #include <fcntl.h>
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
@@ -48,6 +48,9 @@ constexpr int request_ms = 10;
 // runs dry.
 constexpr int ahead_ms = 2000;
 constexpr int top_up_ms = 250;
+// A sound may begin this much later than it was written (a device waking
+// up): the silence written over the rest of a replaced sound covers it.
+constexpr int late_start_ms = 1000;
 // After this much silence the stream is corked, so an idle program keeps no
 // sound device busy; the next start uncorks it.
 constexpr int idle_pause_ms = 5000;
@@ -265,36 +268,52 @@ class PulseOutput {
         if (pa_stream_get_state(stream) == PA_STREAM_READY && output->pending_) output->begin();
     }
 
-    // Starts the pending sound: drops what the stream holds (the rest of the
-    // sound playing), writes the new one at the read position, so that it is
-    // the next thing the sink plays, and uncorks the stream, whatever the
-    // stream was doing.
+    // Starts the pending sound, whatever the stream was doing: writes it at
+    // the read position, so that it is the next thing the sink plays, over
+    // what the stream still holds of the sound playing, and uncorks the
+    // stream. One write replaces the rest of that sound at once, where
+    // dropping it first would leave the sink a moment of nothing to play.
     void begin() {
         pending_ = false;
+        const qint64 held = clip_ ? std::max<qint64>(0, written_ - bytes_for(ms_since(began_))) : 0;
         clip_ = std::move(pending_clip_);
         written_ = 0;
-        done(pa_stream_flush(stream_, nullptr, nullptr));
         began_ = pa_rtclock_now();
-        write_ahead(PA_SEEK_RELATIVE_ON_READ);
+        // A sound that cannot be played ends the one playing all the same.
+        const qint64 until = clip_ ? std::min<qint64>(clip_->size(), bytes_for(ahead_ms)) : 0;
+        buffer_.resize(until);
+        if (clip_) std::memcpy(buffer_.data(), clip_->constData(), size_t(until));
+        // Silence after a whole sound, over what may be left of the other
+        // one (which may have begun later than it was written).
+        if (!clip_ || until == clip_->size()) {
+            const qint64 cover = held > 0 ? held + bytes_for(late_start_ms) : 0;
+            if (cover > until) buffer_.append(QByteArray(cover - until, '\0'));
+        }
+        if (!buffer_.isEmpty() && pa_stream_write(stream_, buffer_.constData(), size_t(buffer_.size()),
+                                                  nullptr, 0, PA_SEEK_RELATIVE_ON_READ) == 0)
+            written_ = until;
         done(pa_stream_cork(stream_, 0, nullptr, nullptr));
         restart(idle_, ms_of(clip_) + idle_pause_ms);
         restart(top_up_, clip_ && written_ < clip_->size() ? top_up_ms : -1);
     }
 
-    // Writes the sound up to `ahead_ms` past the time since its start.
-    void write_ahead(pa_seek_mode_t seek) {
+    // Writes more of a long sound, up to `ahead_ms` past the time since its start.
+    void write_ahead() {
         if (!clip_) return;
-        const qint64 since = qint64((pa_rtclock_now() - began_) / PA_USEC_PER_MSEC);
-        const qint64 until = std::min<qint64>(clip_->size(), bytes_for(since + ahead_ms));
+        const qint64 until = std::min<qint64>(clip_->size(), bytes_for(ms_since(began_) + ahead_ms));
         if (until <= written_) return;
         if (pa_stream_write(stream_, clip_->constData() + written_, size_t(until - written_), nullptr, 0,
-                            seek) == 0)
+                            PA_SEEK_RELATIVE) == 0)
             written_ = until;
+    }
+
+    static qint64 ms_since(pa_usec_t moment) {
+        return qint64((pa_rtclock_now() - moment) / PA_USEC_PER_MSEC);
     }
 
     static void top_up(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
         auto* output = static_cast<PulseOutput*>(self);
-        output->write_ahead(PA_SEEK_RELATIVE);
+        output->write_ahead();
         const bool more = output->clip_ && output->written_ < output->clip_->size();
         output->restart(output->top_up_, more ? top_up_ms : -1);
     }
@@ -357,6 +376,7 @@ class PulseOutput {
     Clip clip_;           // the sound playing
     qint64 written_ = 0;  // bytes of it written
     pa_usec_t began_ = 0;
+    QByteArray buffer_;
 };
 
 class StreamPlayer : public SoundPlayer {
