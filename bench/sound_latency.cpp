@@ -3,24 +3,31 @@
 // own (norewinds=1), the delay from each call to the place where that sound's
 // own beginning (its first 0.2 s) is found in the recording. A start that is
 // not found within half a second is lost: a player that loses any says so on
-// a line of its own, and the run exits with status 1.
+// a line of its own, and the run exits with status 1. Each sound heard is
+// also compared, sample by sample, with its file, up to the next start or its
+// own end: a sound that does not match was broken up (a gap of silence in it,
+// or a part missing), and its line says how many were and the longest gap.
 //
 //   cmake --preset bench && cmake --build --preset bench
 //   build/bench/bench/sound_latency [STARTS] [PLAYER...]
-//       (default 50 starts; players: program preview paplay effects reload;
-//        about STARTS + 5 seconds per player)
+//       (default 50 starts; players: program replacing preview paplay
+//        effects reload; about STARTS + 5 seconds per player)
 //
-// SOUND_LATENCY_SPACING_MS sets another time between starts: above 5000 the
-// program's output has paused for being idle before each start.
+// SOUND_LATENCY_SPACING_MS sets another time between starts: the program's
+// output pauses for being idle 5 s after a sound ended, so from 5850 ms on
+// "program" starts each sound against or after that pause.
 //
 // program: what a timer's tick does with "Tick Tock" (timerkit::play_sound),
-// after the start-up's prepare(). preview: the Settings window's preview as
-// the operator gives it, a choice in the sound list (offscreen): Down opens
-// the closed list, Down or Up moves between "Tick Tock" and "Ticking Clock" in
-// the opened one, and Return chooses; measured from the Return on.
-// paplay: a paplay process started at each call. effects: one QSoundEffect
-// per file, loaded once, play() per start. reload: one QSoundEffect whose
-// source is set again at every start. Each player runs in a process of its own.
+// after the start-up's prepare(); the sound (0.85 s) has ended before the
+// next start, so each start comes after silence. replacing: the same with
+// "Clock Chime" (1.85 s), so each start replaces the chime still ringing.
+// preview: the Settings window's preview as the operator gives it, a choice
+// in the sound list (offscreen): Down opens the closed list, Down or Up moves
+// between "Tick Tock" and "Ticking Clock" in the opened one, and Return
+// chooses; measured from the Return on. paplay: a paplay process started at
+// each call. effects: one QSoundEffect per file, loaded once, play() per
+// start. reload: one QSoundEffect whose source is set again at every start.
+// Each player runs in a process of its own.
 #include <signal.h>
 #include <spawn.h>
 
@@ -30,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSoundEffect>
 #include <QStandardPaths>
@@ -60,6 +68,7 @@ namespace {
 
 const char* const sink = "tavrin_bench";
 const char* const sound = "sound_files/tick_tock.wav";
+const char* const chime = "sound_files/clock_chime.wav";
 int spacing_ms = 1000;
 
 int64_t steady_ns() {
@@ -75,19 +84,24 @@ std::string load_average() {
     return one + " " + five + " " + fifteen;
 }
 
-// The first 0.2 s of a program sound file (16-bit mono PCM at the
-// recording's rate, as the program folder's files are); empty when unreadable.
-std::vector<int16_t> clip_of(const QString& file) {
+// The samples of a program sound file (16-bit mono PCM at the recording's
+// rate, as the program folder's files are), at most `frames` of them; empty
+// when unreadable.
+std::vector<int16_t> samples_of(const QString& file, qsizetype frames = -1) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray wav = in.readAll();
     const qsizetype data = wav.indexOf("data");
     if (data < 0) return {};
-    const qsizetype frames = std::min<qsizetype>((wav.size() - data - 8) / 2, sound_monitor::rate / 5);
-    std::vector<int16_t> clip(size_t(std::max<qsizetype>(frames, 0)));
-    std::memcpy(clip.data(), wav.constData() + data + 8, clip.size() * 2);
-    return clip;
+    qsizetype count = (wav.size() - data - 8) / 2;
+    if (frames >= 0) count = std::min(count, frames);
+    std::vector<int16_t> samples(size_t(std::max<qsizetype>(count, 0)));
+    std::memcpy(samples.data(), wav.constData() + data + 8, samples.size() * 2);
+    return samples;
 }
+
+// The first 0.2 s: what marks where the file starts in a recording.
+std::vector<int16_t> clip_of(const QString& file) { return samples_of(file, sound_monitor::rate / 5); }
 
 // The Settings window's sound list in a main window on a store of its own,
 // as the start-up leaves the player, on "Tick Tock".
@@ -127,11 +141,12 @@ struct PreviewWindow {
 // may set `called` to the moment that starts it, later than the call.
 using Player = std::function<QString(int64_t& called)>;
 Player make_player(const QString& name, QObject* owner) {
-    if (name == "program") {
+    if (name == "program" || name == "replacing") {
         SoundPlayer::instance().prepare();  // as the start-up does
-        return [](int64_t&) {
-            timerkit::play_sound("Tick Tock");
-            return QString(sound);
+        const bool replacing = name == "replacing";
+        return [replacing](int64_t&) {
+            timerkit::play_sound(replacing ? "Clock Chime" : "Tick Tock");
+            return QString(replacing ? chime : sound);
         };
     }
     if (name == "preview") {
@@ -210,12 +225,14 @@ Outcome measure(const QString& name, int starts) {
     const std::vector<int16_t> left = recorder.left();
     std::vector<double> delays;
     std::vector<double> delivered;
-    int lost = 0;
+    std::vector<int64_t> heard_at(calls.size(), -1);  // the frame of each start heard
     for (size_t i = 0; i < calls.size(); ++i) {
-        // The file's beginning, looked for from just before the call to half a second after it.
+        // The file's beginning, looked for from a tenth of a second before the
+        // call (the moment a frame was rendered is known within the sink's
+        // few milliseconds of rendering ahead) to half a second after it.
         const std::vector<int16_t> clip = clip_of(files[i]);
         const int64_t from =
-            std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 100);
+            std::max<int64_t>(0, recorder.frame_at_steady_ns(calls[i]) - sound_monitor::rate / 10);
         const int64_t to =
             std::min<int64_t>(int64_t(left.size()), from + sound_monitor::rate / 2 + int64_t(clip.size()));
         const std::vector<sound_monitor::Start> found =
@@ -223,15 +240,30 @@ Outcome measure(const QString& name, int starts) {
                 ? sound_monitor::find_starts(std::vector<int16_t>(left.begin() + from, left.begin() + to),
                                              clip, 0.9, sound_monitor::rate / 4)
                 : std::vector<sound_monitor::Start>();
-        if (found.empty()) {
-            ++lost;
-            continue;
-        }
-        const int64_t heard = from + found.front().frame;
-        const int64_t call = calls[i];
-        delays.push_back(double(recorder.steady_ns_of(heard) - call) / 1e6);
-        delivered.push_back(double(recorder.steady_ns_delivered(heard) - call) / 1e6);
+        if (found.empty()) continue;
+        heard_at[i] = from + found.front().frame;
+        delays.push_back(double(recorder.steady_ns_of(heard_at[i]) - calls[i]) / 1e6);
+        delivered.push_back(double(recorder.steady_ns_delivered(heard_at[i]) - calls[i]) / 1e6);
     }
+    // Each sound heard, up to the next start heard (which cuts it off) or the
+    // end of the recording.
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (heard_at[i] >= 0)
+            heard_at[i] = sound_monitor::aligned_start(left, heard_at[i], samples_of(files[i]));
+    int broken = 0;
+    int64_t longest_gap = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (heard_at[i] < 0) continue;
+        int64_t next = int64_t(left.size());
+        for (size_t j = i + 1; j < calls.size() && next == int64_t(left.size()); ++j)
+            if (heard_at[j] >= 0) next = heard_at[j];
+        const int64_t gap =
+            sound_monitor::gap_in(left, heard_at[i], samples_of(files[i]), next - heard_at[i]);
+        if (gap < 0) continue;
+        ++broken;
+        longest_gap = std::max(longest_gap, gap);
+    }
+    const int lost = int(calls.size() - delays.size());
     std::sort(delays.begin(), delays.end());
     std::sort(delivered.begin(), delivered.end());
     std::sort(call_cost.begin(), call_cost.end());
@@ -239,14 +271,19 @@ Outcome measure(const QString& name, int starts) {
         return sorted.empty() ? 0.0 : sorted[size_t(quantile * double(sorted.size() - 1))];
     };
     std::printf(
-        "%-8s starts %3d  heard %3zu  lost %3d   rendered: median %6.1f  p90 %6.1f  worst %6.1f ms"
-        "   delivered: median %6.1f  worst %6.1f ms   call: median %.2f  worst %.2f ms\n",
-        qPrintable(name), int(calls.size()), delays.size(), lost, at(delays, 0.5), at(delays, 0.9),
-        at(delays, 1), at(delivered, 0.5), at(delivered, 1), double(call_cost[call_cost.size() / 2]) / 1e6,
+        "%-9s %-15s starts %3d  heard %3zu  lost %3d   rendered: median %6.1f  p10 %6.1f  p90 %6.1f  worst "
+        "%6.1f ms"
+        "   delivered: median %6.1f  worst %6.1f ms   broken %3d, longest gap %5.1f ms   call: median %.2f  "
+        "worst %.2f ms\n",
+        qPrintable(name),
+        qPrintable(name == "preview" ? QString("(the choice)") : QFileInfo(files.front()).fileName()),
+        int(calls.size()), delays.size(), lost, at(delays, 0.5), at(delays, 0.1), at(delays, 0.9),
+        at(delays, 1), at(delivered, 0.5), at(delivered, 1), broken,
+        double(longest_gap) * 1000 / sound_monitor::rate, double(call_cost[call_cost.size() / 2]) / 1e6,
         double(call_cost.back()) / 1e6);
-    const bool all_heard = delays.size() == calls.size();
+    const bool all_heard = lost == 0;
     if (!all_heard)
-        std::printf("%-8s heard %zu of its %d starts: %d lost\n", qPrintable(name), delays.size(),
+        std::printf("%-9s heard %zu of its %d starts: %d lost\n", qPrintable(name), delays.size(),
                     int(calls.size()), lost);
     std::fflush(stdout);
     return all_heard ? measured : starts_lost;
@@ -270,7 +307,7 @@ int main(int argc, char** argv) {
 
     int starts = 50;
     if (!arguments.isEmpty() && arguments[0].toInt() > 0) starts = arguments.takeFirst().toInt();
-    if (arguments.isEmpty()) arguments = QStringList{"program", "preview", "paplay"};
+    if (arguments.isEmpty()) arguments = QStringList{"program", "replacing", "preview", "paplay"};
     for (const char* tool : {"pulseaudio", "pactl", "parec", "paplay"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             std::printf("%s is not installed: nothing measured\n", tool);
@@ -303,9 +340,8 @@ int main(int argc, char** argv) {
     }
 
     QDir::setCurrent(ProgramFolderCopy::built_program_dir());
-    std::printf(
-        "%d starts of %s (preview: of the sound chosen), one every %d ms; %d processors; load average %s\n",
-        starts, sound, spacing_ms, QThread::idealThreadCount(), load_average().c_str());
+    std::printf("%d starts a player, one every %d ms; %d processors; load average %s\n", starts, spacing_ms,
+                QThread::idealThreadCount(), load_average().c_str());
     std::fflush(stdout);
     bool all_heard = true;
     for (const QString& name : arguments) {
@@ -315,7 +351,7 @@ int main(int argc, char** argv) {
         child.waitForFinished(-1);
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != measured) all_heard = false;
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() == not_measured)
-            std::printf("%-8s could not be measured\n", qPrintable(name));
+            std::printf("%-9s could not be measured\n", qPrintable(name));
     }
     std::printf("load average after: %s\n", load_average().c_str());
     return all_heard ? 0 : 1;

@@ -5,7 +5,7 @@ TAVRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages needed to build and run the program.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
-                libsqlite3-dev libx11-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
+                libsqlite3-dev libx11-dev libpulse-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-liberation2)
 # Further packages the tests need: clang-format for the house rules, a display
 # server, a bus and a notification server, the desktop's accessibility bus and a
 # client of it, a sound server, python3 for the misbehaving buses, the tools

@@ -182,4 +182,38 @@ std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::v
     return starts;
 }
 
+namespace {
+constexpr int decoding_tolerance = 2;
+}
+
+int64_t aligned_start(const std::vector<int16_t>& samples, int64_t heard, const std::vector<int16_t>& file) {
+    const auto at = [&](int64_t frame) {
+        return frame >= 0 && frame < int64_t(samples.size()) ? int(samples[size_t(frame)]) : 0;
+    };
+    int64_t best = heard;
+    int64_t best_error = INT64_MAX;
+    for (int64_t shift = -2; shift <= 2; ++shift) {
+        int64_t error = 0;
+        for (size_t k = 0; k < std::min<size_t>(file.size(), 2000); ++k)
+            error += std::abs(at(heard + shift + int64_t(k)) - int(file[k]));
+        if (error < best_error) best_error = error, best = heard + shift;
+    }
+    return best;
+}
+
+int64_t gap_in(const std::vector<int16_t>& samples, int64_t heard, const std::vector<int16_t>& file,
+               int64_t span) {
+    const auto quiet = [&](int64_t frame) {
+        return std::abs(int(samples[size_t(frame)])) <= decoding_tolerance;
+    };
+    span = std::min<int64_t>({span, int64_t(file.size()), int64_t(samples.size()) - heard});
+    for (int64_t k = 0; k < span; ++k) {
+        if (std::abs(int(samples[size_t(heard + k)]) - int(file[size_t(k)])) <= decoding_tolerance) continue;
+        int64_t gap = 0;
+        while (heard + k + gap < int64_t(samples.size()) && quiet(heard + k + gap)) ++gap;
+        return gap;
+    }
+    return -1;
+}
+
 }  // namespace sound_monitor

@@ -71,4 +71,16 @@ struct Start {
 std::vector<Start> find_starts(const std::vector<int16_t>& samples, const std::vector<int16_t>& clip,
                                double threshold, int64_t min_gap);
 
+// The frame within two of `heard` (a start that find_starts() found) where
+// `samples` match the beginning of `file` best.
+int64_t aligned_start(const std::vector<int16_t>& samples, int64_t heard, const std::vector<int16_t>& file);
+
+// How the sound heard from frame `heard` of `samples` on differs from `file`
+// (the same rate, a sample or two apart for the rounding of decoding) over its
+// first `span` frames: -1 when it does not, else the length in frames of the
+// silence where it first differs (a gap in the sound; 0 for a difference of
+// another kind).
+int64_t gap_in(const std::vector<int16_t>& samples, int64_t heard, const std::vector<int16_t>& file,
+               int64_t span);
+
 }  // namespace sound_monitor

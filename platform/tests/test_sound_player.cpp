@@ -4,8 +4,11 @@
 // what came after, so that a sound still ringing from the row before cannot
 // pass for the row's own.
 // labels: real-service
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -127,11 +130,12 @@ class Recording {
     qint64 from_ = 0;
 };
 
-// The first 0.2 s of a sound file, mono at the recording's rate: what marks
-// where that file starts in a recording.
-std::vector<int16_t> clip_of(const QString& file) {
-    const CommandResult raw = run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e",
-                                                  "signed", "-b", "16", "-c", "1", "-", "trim", "0", "0.2"});
+// The first 0.2 s of a sound file (or all of it), mono at the recording's
+// rate: what marks where that file starts in a recording.
+std::vector<int16_t> clip_of(const QString& file, const QString& seconds = "0.2") {
+    const CommandResult raw =
+        run_command("sox", {file, "-t", "raw", "-r", QString::number(rate), "-e", "signed", "-b", "16", "-c",
+                            "1", "-", "trim", "0", seconds});
     std::vector<int16_t> clip(size_t(raw.ok() ? raw.out.size() / 2 : 0));
     std::memcpy(clip.data(), raw.out.constData(), clip.size() * 2);
     return clip;
@@ -160,6 +164,8 @@ class SoundPlayerTest : public QObject {
     void a_new_start_replaces_the_playing_sound();
     void the_same_sound_again_starts_from_its_beginning();
     void a_file_that_cannot_be_played_is_ignored();
+    void every_start_is_heard_across_the_idle_pause_data();
+    void every_start_is_heard_across_the_idle_pause();
     void without_an_audio_server_play_returns_and_the_program_goes_on();
 
   private:
@@ -253,14 +259,25 @@ void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
 
     // Its own beginning is heard, once, and no other program sound starts.
     const std::vector<int16_t> since_silence = recording.left();
+    std::vector<sound_monitor::Start> own;
     for (const QString& sound : program_sound_files()) {
         const std::vector<int16_t> clip = clip_of(sound);
         QVERIFY2(!clip.empty(), qPrintable(sound));
-        const size_t starts = sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4).size();
+        const std::vector<sound_monitor::Start> starts =
+            sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4);
         QVERIFY2(
-            starts == (sound == *file ? 1u : 0u),
-            qPrintable(QString("%1 started %2 times after %3 was played").arg(sound).arg(starts).arg(*file)));
+            starts.size() == (sound == *file ? 1u : 0u),
+            qPrintable(
+                QString("%1 started %2 times after %3 was played").arg(sound).arg(starts.size()).arg(*file)));
+        if (sound == *file) own = starts;
     }
+    // And all of it, as the file has it: no gap, nothing missing.
+    const std::vector<int16_t> whole = clip_of(*file, "-0");
+    const int64_t begins = sound_monitor::aligned_start(since_silence, own.front().frame, whole);
+    const int64_t gap = sound_monitor::gap_in(since_silence, begins, whole, int64_t(whole.size()));
+    QVERIFY2(gap < 0, qPrintable(QString("%1 differs from its file, with %2 ms of silence there")
+                                     .arg(*file)
+                                     .arg(double(gap) * 1000 / rate)));
 }
 
 void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
@@ -286,6 +303,13 @@ void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
     // The quiet sound would have gone on for four seconds.
     const double audible = recording.audible_seconds();
     QVERIFY2(audible > 0.3 && audible < 2.0, qPrintable(QString("audible for %1 s").arg(audible)));
+    // Nothing of it comes after the loud sound (0.4 s): what it had queued was dropped.
+    const std::vector<int16_t> left = recording.left();
+    const auto loud = std::find_if(left.begin(), left.end(), [](int16_t v) { return std::abs(v) > 16384; });
+    const auto last = std::find_if(left.rbegin(), left.rend(), [](int16_t v) { return std::abs(v) > faint; });
+    QVERIFY(loud != left.end());
+    const double after = double(left.rend() - last - (loud - left.begin())) / rate;
+    QVERIFY2(after < 0.45, qPrintable(QString("sound heard until %1 s after the loud one began").arg(after)));
 }
 
 void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
@@ -338,6 +362,56 @@ void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
     SoundPlayer::instance().play("sound_files/short_loud.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);
     recording.stop();
+}
+
+// The output pauses once it has been silent for five seconds, and the next
+// start resumes it. Each start comes at another moment against that pause:
+// "swept", from 5.2 to 6.4 s after the one before, from before the pause to
+// well after it; "server held up", 7 s after the one before, with the server
+// stopped from 4.4 to 6.4 s, so that what it reports of the silent output
+// (an underrun) reaches the player only after the pause. Every start is
+// heard: the output is never left paused; and once idle it is paused.
+void SoundPlayerTest::every_start_is_heard_across_the_idle_pause_data() {
+    QTest::addColumn<QList<int>>("spacings");
+    QTest::addColumn<bool>("hold_server");
+    QList<int> swept;
+    for (int spacing = 5200; spacing <= 6400; spacing += 150) swept << spacing;
+    QTest::newRow("swept") << swept << false;
+    QTest::newRow("server held up") << QList<int>{7000, 7000, 7000, 7000} << true;
+}
+
+void SoundPlayerTest::every_start_is_heard_across_the_idle_pause() {
+    if (child()) QSKIP("runs in the test's own process");
+    if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
+    QFETCH(QList<int>, spacings);
+    QFETCH(bool, hold_server);
+    QVERIFY(make_tone(work_file("sound_files/beep.wav"), 0.3, 880, 0.9));
+    QVERIFY(QDir::setCurrent(work_.path()));
+    const qint64 server = pulse_.process().processId();
+
+    Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
+    QVERIFY(recording.started());
+    QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
+    QStringList missed;
+    for (const int spacing : spacings) {
+        const int before = recording.onsets_above(0.5);
+        QElapsedTimer since;
+        since.start();
+        SoundPlayer::instance().play("sound_files/beep.wav");
+        if (hold_server) {
+            QTest::qWait(4400);
+            ::kill(pid_t(server), SIGSTOP);
+            QTest::qWait(2000);
+            ::kill(pid_t(server), SIGCONT);
+        }
+        QTest::qWait(int(std::max<qint64>(0, spacing - since.elapsed())));
+        if (recording.onsets_above(0.5) != before + 1) missed << QString::number(spacing);
+    }
+    recording.stop();
+    QVERIFY2(missed.isEmpty(), qPrintable("not heard: the starts followed by " + missed.join(", ") + " ms"));
+    // An idle output lets the device go: the server lists the stream as corked.
+    QTRY_VERIFY2_WITH_TIMEOUT(run_command("pactl", {"list", "sink-inputs"}).out.contains("Corked: yes"),
+                              "the idle output was never paused", 30000);
 }
 
 void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_on() {
