@@ -243,8 +243,8 @@ class PulseOutput {
 
     void open_stream() {
         drop_stream();
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, stream_rate, stream_channels};
-        stream_ = pa_stream_new(context_, "Sounds", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, stream_rate, stream_channels};
+        stream_ = pa_stream_new(context_, "Sounds", &format, nullptr);
         if (!stream_) return;
         pa_stream_set_state_callback(stream_, &PulseOutput::stream_changed, this);
         pa_buffer_attr attributes;
