@@ -10,12 +10,7 @@
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
-launcher=""
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher="$candidate" && break
-done
-[ -n "$launcher" ] || skip_missing "at-spi-bus-launcher is not installed (at-spi2-core)"
-command -v dbus-daemon >/dev/null || skip_missing "dbus-daemon is not installed"
+accessibility_can_run || skip_missing "$a11y_missing"
 # The system's own python3, which the packages extend.
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
     skip_missing "pyatspi is not importable by /usr/bin/python3 (python3-pyatspi, gir1.2-atspi-2.0)"
@@ -31,21 +26,7 @@ fresh_profile
 # A font the font list holds (fonts-liberation2), so that it shows one.
 seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5);
     UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font'"
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$E2E_TMP/address" 2>"$E2E_TMP/daemon.log" &
-E2E_PIDS+=($!)
-poll 30 test -s "$E2E_TMP/address" >/dev/null ||
-    skip_missing "no session bus daemon could be started: $(cat "$E2E_TMP/daemon.log")"
-DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$E2E_TMP/address")"
-export DBUS_SESSION_BUS_ADDRESS
-"$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
-E2E_PIDS+=($!)
-# Once the launcher owns its name, the desktop's accessibility goes on.
-switch_on() {
-    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true
-}
-poll 60 switch_on >/dev/null || fail "the accessibility bus did not come up: $(cat "$E2E_TMP/launcher.log")"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 
 # A screen reader's ear on the lists' changes, registered before the programs
 # start, so that they tell it every change from their start on.
