@@ -6,7 +6,8 @@
 # Save Schedule, Open, Settings and Analysis it knows each entry, list and
 # button that a label names by that label: named after it and labelled by it;
 # each closed drop-down list tells its current value as its text, and a value
-# that the operator chooses is announced to a listening screen reader.
+# that the operator chooses is announced to a listening screen reader, a
+# change back to the earlier value with its true old and new values.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -138,6 +139,16 @@ poll 60 announced "$change" >/dev/null ||
         "$(tr '\t' '|' <"$E2E_TMP/changes") $(cat "$E2E_TMP/listener.err")"
 echo "announced: [$(echo "$change" | tr '\t' '|')]"
 settings_fields "Count Up"
+# Back to Count Down (Down opens the list, Up and Return choose): told as
+# Count Up taken out and Count Down put in, the last of the list's changes.
+keys_to "$settings" Down Up Return
+mode_changes() { grep $'^object:text-changed:[a-z]*\tcombo box\tTimer mode:\t' "$E2E_TMP/changes" || true; }
+change_back="$(printf 'object:text-changed:delete\tcombo box\tTimer mode:\tCount Up\nobject:text-changed:insert\tcombo box\tTimer mode:\tCount Down')"
+told_back() { [ "$(mode_changes | tail -n 2)" = "$change_back" ]; }
+poll 60 told_back >/dev/null ||
+    fail "the change back to Count Down was not told as [$(echo "$change_back" | tr '\t\n' '| ')]; the list's" \
+        "changes were: $(mode_changes | tr '\t\n' '| ')"
+echo "announced: [$(printf "%s" "$change_back" | tr '\t\n' '| ')]"
 # A typed letter makes the closed font list show the first font of that letter
 # (Liberation Mono before Liberation Sans), which is told as well.
 font_changes() { grep -c $'^object:text-changed:insert\tcombo box\tChoose Font:\t' "$E2E_TMP/changes" || true; }
