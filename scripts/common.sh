@@ -14,7 +14,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev
 # toolkit's Wayland platform with a compositor that runs without a screen.
 TEST_PACKAGES=(clang-format xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                pulseaudio pulseaudio-utils sox sqlite3 strace dunst python3 mingw-w64 g++-mingw-w64-x86-64 wine wine64
-               qt6-wayland weston)
+               qt6-wayland weston orca speech-dispatcher)
 
 ensure_packages() {
     local missing=()

@@ -6,16 +6,12 @@
 # Save Schedule, Open, Settings and Analysis it knows each entry, list and
 # button that a label names by that label: named after it and labelled by it;
 # each closed drop-down list tells its current value as its text, and a value
-# that the operator chooses is announced to a listening screen reader.
+# that the operator chooses is announced to a listening screen reader, a
+# change back to the earlier value with its true old and new values.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
-launcher=""
-for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$candidate" ] && launcher="$candidate" && break
-done
-[ -n "$launcher" ] || skip_missing "at-spi-bus-launcher is not installed (at-spi2-core)"
-command -v dbus-daemon >/dev/null || skip_missing "dbus-daemon is not installed"
+accessibility_can_run || skip_missing "$a11y_missing"
 # The system's own python3, which the packages extend.
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
     skip_missing "pyatspi is not importable by /usr/bin/python3 (python3-pyatspi, gir1.2-atspi-2.0)"
@@ -31,21 +27,7 @@ fresh_profile
 # A font the font list holds (fonts-liberation2), so that it shows one.
 seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5);
     UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font'"
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$E2E_TMP/address" 2>"$E2E_TMP/daemon.log" &
-E2E_PIDS+=($!)
-poll 30 test -s "$E2E_TMP/address" >/dev/null ||
-    skip_missing "no session bus daemon could be started: $(cat "$E2E_TMP/daemon.log")"
-DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$E2E_TMP/address")"
-export DBUS_SESSION_BUS_ADDRESS
-"$launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
-E2E_PIDS+=($!)
-# Once the launcher owns its name, the desktop's accessibility goes on.
-switch_on() {
-    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-        string:org.a11y.Status string:IsEnabled variant:boolean:true
-}
-poll 60 switch_on >/dev/null || fail "the accessibility bus did not come up: $(cat "$E2E_TMP/launcher.log")"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 
 # A screen reader's ear on the lists' changes, registered before the programs
 # start, so that they tell it every change from their start on.
@@ -157,6 +139,16 @@ poll 60 announced "$change" >/dev/null ||
         "$(tr '\t' '|' <"$E2E_TMP/changes") $(cat "$E2E_TMP/listener.err")"
 echo "announced: [$(echo "$change" | tr '\t' '|')]"
 settings_fields "Count Up"
+# Back to Count Down (Down opens the list, Up and Return choose): told as
+# Count Up taken out and Count Down put in, the last of the list's changes.
+keys_to "$settings" Down Up Return
+mode_changes() { grep $'^object:text-changed:[a-z]*\tcombo box\tTimer mode:\t' "$E2E_TMP/changes" || true; }
+change_back="$(printf 'object:text-changed:delete\tcombo box\tTimer mode:\tCount Up\nobject:text-changed:insert\tcombo box\tTimer mode:\tCount Down')"
+told_back() { [ "$(mode_changes | tail -n 2)" = "$change_back" ]; }
+poll 60 told_back >/dev/null ||
+    fail "the change back to Count Down was not told as [$(echo "$change_back" | tr '\t\n' '| ')]; the list's" \
+        "changes were: $(mode_changes | tr '\t\n' '| ')"
+echo "announced: [$(printf "%s" "$change_back" | tr '\t\n' '| ')]"
 # A typed letter makes the closed font list show the first font of that letter
 # (Liberation Mono before Liberation Sans), which is told as well.
 font_changes() { grep -c $'^object:text-changed:insert\tcombo box\tChoose Font:\t' "$E2E_TMP/changes" || true; }

@@ -597,3 +597,41 @@ still_stretches() {
             if (longest > 2) { printf "%s: the clock stood still for %.2f s\n", what, longest; exit 1 }
         }' "$1"
 }
+
+# ---- the desktop's accessibility on a session bus of the check's own ----
+
+# accessibility_can_run: succeeds where the accessibility bus launcher and
+# dbus-daemon are installed, the launcher's path then in $a11y_launcher; else
+# $a11y_missing says what is missing.
+accessibility_can_run() {
+    local candidate
+    a11y_launcher=""
+    for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$candidate" ] && a11y_launcher="$candidate" && break
+    done
+    [ -n "$a11y_launcher" ] || { a11y_missing="at-spi-bus-launcher is not installed (at-spi2-core)"; return 1; }
+    command -v dbus-daemon >/dev/null || { a11y_missing="dbus-daemon is not installed"; return 1; }
+}
+
+# start_accessibility_bus: a session bus of the check's own, exported in
+# DBUS_SESSION_BUS_ADDRESS, with the desktop's accessibility bus launched on
+# it and switched on; the toolkit programs started after it take part in it.
+# Skips the check where no bus daemon starts.
+start_accessibility_bus() {
+    dbus-daemon --session --nofork --nopidfile --print-address=1 >"$E2E_TMP/address" 2>"$E2E_TMP/daemon.log" &
+    E2E_PIDS+=($!)
+    poll 30 test -s "$E2E_TMP/address" >/dev/null ||
+        skip_missing "no session bus daemon could be started: $(cat "$E2E_TMP/daemon.log")"
+    DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$E2E_TMP/address")"
+    export DBUS_SESSION_BUS_ADDRESS
+    "$a11y_launcher" --launch-immediately >"$E2E_TMP/launcher.log" 2>&1 &
+    E2E_PIDS+=($!)
+    # Once the launcher owns its name, the desktop's accessibility goes on.
+    poll 60 accessibility_switched_on >/dev/null ||
+        fail "the accessibility bus did not come up: $(cat "$E2E_TMP/launcher.log")"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+accessibility_switched_on() {
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+        string:org.a11y.Status string:IsEnabled variant:boolean:true
+}

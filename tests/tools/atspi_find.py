@@ -94,7 +94,7 @@ def list_fields(application_name, title):
 
 
 # The events that tell a list's new value, however a toolkit tells it.
-LIST_CHANGES = ("object:text-changed:insert", "object:property-change:accessible-name", "object:selection-changed")
+LIST_CHANGES = ("object:text-changed:insert", "object:text-changed:delete", "object:property-change:accessible-name", "object:selection-changed")
 
 
 def print_list_change(event):
