@@ -138,7 +138,7 @@ std::optional<fs::path> TavrinDb::data_folder() {
 
 TavrinDb::TavrinDb() {
     const auto found = data_folder();
-    if (!found) throw StoreError("LOCALAPPDATA is not set: there is no folder for the per-user data");
+    if (!found) throw StoreError(platform::no_data_root);
     const fs::path& folder = *found;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder, error))) {
