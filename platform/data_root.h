@@ -12,6 +12,10 @@ namespace platform {
 // else XDG_DATA_HOME when absolute, else ~/.local/share.
 std::optional<std::filesystem::path> user_data_root();
 
+// The report of a start without a data root, naming what the environment
+// lacks.
+extern const char* const no_data_root;
+
 // Makes `folder` and every missing folder above it; a folder that already
 // stands is left as it is. On Linux each folder made is for its owner alone
 // (0700, whatever the umask); on Windows it takes the rules of the folder it

@@ -22,6 +22,10 @@ std::optional<std::filesystem::path> absolute_from_env(const char* name) {
 
 }  // namespace
 
+const char* const no_data_root =
+    "None of LOCALAPPDATA, XDG_DATA_HOME and HOME is set to an absolute path: there is no folder for the "
+    "per-user data";
+
 std::optional<std::filesystem::path> user_data_root() {
     if (auto root = absolute_from_env("LOCALAPPDATA")) return root;
     if (auto root = absolute_from_env("XDG_DATA_HOME")) return root;

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+const char* const no_data_root = "LOCALAPPDATA is not set: there is no folder for the per-user data";
+
 std::optional<std::filesystem::path> user_data_root() {
     auto value = win32::environment_variable(L"LOCALAPPDATA");
     if (!value) return std::nullopt;

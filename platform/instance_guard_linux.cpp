@@ -35,8 +35,7 @@ NamedMutex create_named_mutex(const std::string& name, const std::filesystem::pa
     NamedMutex result;
     // Beside the data it protects, whatever the session's runtime folder:
     // two processes that would open the same database meet the same lock.
-    if (data_folder.empty())
-        return refused(result, ENOENT, "LOCALAPPDATA is not set: there is no folder for the per-user data");
+    if (data_folder.empty()) return refused(result, ENOENT, no_data_root);
     const std::filesystem::path path = data_folder / (name + ".lock");
     result.where = path.string();
     if (std::string problem = make_private_folders(data_folder); !problem.empty())

@@ -18,6 +18,18 @@ namespace fs = std::filesystem;
 
 using Value = std::variant<qint64, QString>;
 
+namespace {
+
+// Whether SQLite's result code says that another connection holds the database.
+bool held_by_another(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+bool StoreError::held_elsewhere() const { return held_by_another(code_); }
+
 // One statement on the store's connection: prepared, bound in placeholder
 // order, stepped to the end and finalised before the operation returns.
 class Statement {
@@ -71,7 +83,7 @@ class Statement {
   private:
     [[noreturn]] void fail() {
         const std::string message = sqlite3_errmsg(db_.conn);
-        const int code = sqlite3_errcode(db_.conn);
+        const int code = sqlite3_extended_errcode(db_.conn);
         const std::string path = db_.path_.string();
         // A file that is no longer the database explains any failure on it
         // better than SQLite can.
@@ -80,9 +92,8 @@ class Statement {
                                  change + " (" + message + "). Nothing can be stored there any more",
                              message);
         std::string what = message + " (the database \"" + path + "\")";
-        if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && db_.lock_wait_ == TavrinDb::LockWait::none)
-            what += TavrinDb::locked_now;
-        throw StoreError(what, message);
+        if (held_by_another(code) && db_.lock_wait_ == TavrinDb::LockWait::none) what += TavrinDb::locked_now;
+        throw StoreError(what, message, code);
     }
 
     TavrinDb& db_;
@@ -127,7 +138,7 @@ std::optional<fs::path> TavrinDb::data_folder() {
 
 TavrinDb::TavrinDb() {
     const auto found = data_folder();
-    if (!found) throw StoreError("LOCALAPPDATA is not set: there is no folder for the per-user data");
+    if (!found) throw StoreError(platform::no_data_root);
     const fs::path& folder = *found;
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder, error))) {
@@ -179,19 +190,25 @@ TavrinDb::TavrinDb() {
         sqlite3_close(conn);
         conn = nullptr;
         throw StoreError("The database \"" + path_.string() + "\" cannot be used: " + failure.cause() +
-                         TavrinDb::what_to_do);
+                             TavrinDb::what_to_do_about(failure),
+                         failure.cause(), failure.code());
     }
     // A write that is rolled back: the file itself may take writes and yet
     // SQLite cannot commit one, when the folder refuses its journal.
     if (sqlite3_exec(conn, "BEGIN;CREATE TABLE tavrin_write_check(x);ROLLBACK", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        std::string message = sqlite3_errmsg(conn);
+        const std::string cause = sqlite3_errmsg(conn);
+        const int code = sqlite3_extended_errcode(conn);
         if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(conn);
         conn = nullptr;
-        if (const std::string refusal = platform::folder_refusal(folder); !refusal.empty())
+        std::string message = cause;
+        if (held_by_another(code))
+            message += TavrinDb::held_at_start;
+        else if (const std::string refusal = platform::folder_refusal(folder); !refusal.empty())
             message += "; the folder \"" + folder.string() + "\" takes no new files: " + refusal;
-        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + message);
+        throw StoreError("The database \"" + path_.string() + "\" cannot be written: " + message, cause,
+                         code);
     }
 }
 

@@ -16,17 +16,23 @@
 
 struct sqlite3;
 
-// A failure of the store, carrying SQLite's message and naming the file or
-// folder concerned.
+// A failure of the store, carrying SQLite's message and result code and
+// naming the file or folder concerned.
 class StoreError : public std::runtime_error {
   public:
-    explicit StoreError(const std::string& what, std::string cause = {})
-        : std::runtime_error(what), cause_(std::move(cause)) {}
+    explicit StoreError(const std::string& what, std::string cause = {}, int code = 0)
+        : std::runtime_error(what), cause_(std::move(cause)), code_(code) {}
     // SQLite's own message, when the failure came from a statement.
     const std::string& cause() const { return cause_; }
+    // SQLite's extended result code, when SQLite's failure is the reason; else 0.
+    int code() const { return code_; }
+    // Whether another connection held the database (SQLITE_BUSY or
+    // SQLITE_LOCKED, whatever the extended code): nothing wrong with the file.
+    bool held_elsewhere() const;
 
   private:
     std::string cause_;
+    int code_ = 0;
 };
 
 // A row of the events table `tavrin`, fields in column order.
@@ -79,6 +85,16 @@ class TavrinDb {
     static constexpr const char* what_to_do =
         ". Move the file away (or put back a copy that works) and start again: without it the program "
         "starts from the template";
+    // Ends the report of a start that found the database held by another
+    // program: the file is sound, and the lock goes with that program.
+    static constexpr const char* held_at_start =
+        ". Another program is using the database: close that program and start again. The file is left as "
+        "it is";
+    // How the report of a failure at start-up on the opened database ends:
+    // held_at_start when another program held it, else what_to_do.
+    static const char* what_to_do_about(const StoreError& failure) {
+        return failure.held_elsewhere() ? held_at_start : what_to_do;
+    }
 
     // How long a statement waits for a lock that another connection holds
     // before it fails with "database is locked".

@@ -116,7 +116,8 @@ class TestInstanceGuard : public QObject {
         const platform::NamedMutex refused = take_once({});
         QVERIFY(!refused.handle);
         QVERIFY(refused.last_error != platform::error_already_exists);
-        QVERIFY2(QString::fromStdString(refused.failure).contains("LOCALAPPDATA is not set"),
+        QVERIFY2(QString::fromStdString(refused.failure)
+                     .contains("None of LOCALAPPDATA, XDG_DATA_HOME and HOME is set to an absolute path"),
                  refused.failure.c_str());
     }
 

@@ -29,13 +29,16 @@ class DatabaseLockHolder {
   public:
     // Starts the holder, which keeps the lock `seconds` from the moment it
     // takes it; returns once the lock is held, or false with `error` set.
-    bool hold(const std::filesystem::path& database, int seconds, QString* error) {
+    // `begin` takes the lock: BEGIN EXCLUSIVE keeps readers out as well,
+    // BEGIN IMMEDIATE only writers.
+    bool hold(const std::filesystem::path& database, int seconds, QString* error,
+              const QString& begin = "BEGIN EXCLUSIVE") {
         const QString file = QString::fromStdString(database.string());
         // The shell waits for the probe below, which takes a lock for a moment.
-        if (!holder_.start("sqlite3",
-                           {file, ".timeout 30000", "BEGIN EXCLUSIVE;",
-                            QString(".shell sleep %1").arg(seconds), "COMMIT;"},
-                           error))
+        if (!holder_.start(
+                "sqlite3",
+                {file, ".timeout 30000", begin + ";", QString(".shell sleep %1").arg(seconds), "COMMIT;"},
+                error))
             return false;
         const QDeadlineTimer deadline(60000);
         while (!write_lock_held(database)) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -182,6 +183,8 @@ class TestTavrinDb : public QObject {
     void writes_wait_for_a_lock_of_another_process_data();
     void writes_wait_for_a_lock_of_another_process();
     void a_lock_held_too_long_is_reported();
+    void a_held_database_is_not_called_damaged_data();
+    void a_held_database_is_not_called_damaged();
 };
 
 // Each case runs a few operations on a store holding events 1 A/5/x, 2 B/10/x,
@@ -808,6 +811,55 @@ void TestTavrinDb::a_lock_held_too_long_is_reported() {
     QCOMPARE(failure, "database is locked (the database \"" +
                           QString::fromStdString(fixture.database().string()) + "\")");
     QCOMPARE(events(db, "uncategorized"), QString());
+}
+
+// A start on a database that another process holds (the sqlite3 shell, in a
+// transaction that keeps every connection out, or only writers) fails after
+// the lock wait, saying that another program uses the file and not that it is
+// damaged; a file that is no database keeps the advice to move it away.
+// Either way the file is left as it was.
+void TestTavrinDb::a_held_database_is_not_called_damaged_data() {
+    QTest::addColumn<QString>("begin");  // the holder's transaction; empty: the file is no database
+    QTest::addColumn<QString>("said");   // after "The database \"PATH\" "
+    QTest::newRow("held: BEGIN EXCLUSIVE")
+        << "BEGIN EXCLUSIVE" << QString("cannot be used: database is locked") + TavrinDb::held_at_start;
+    QTest::newRow("held: BEGIN IMMEDIATE")
+        << "BEGIN IMMEDIATE" << QString("cannot be written: database is locked") + TavrinDb::held_at_start;
+    QTest::newRow("damaged: not SQLite")
+        << "" << QString("cannot be used: file is not a database") + TavrinDb::what_to_do;
+}
+
+void TestTavrinDb::a_held_database_is_not_called_damaged() {
+    QFETCH(QString, begin);
+    QFETCH(QString, said);
+    Fixture fixture;
+    if (begin.isEmpty()) {
+        fs::create_directories(fixture.folder());
+        QFile file(QString::fromStdString(fixture.database().string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'g'));
+    } else {
+        TavrinDb first;
+        first.add("A", 5, "x");
+    }
+    const QByteArray before = contents(fixture.database());
+    DatabaseLockHolder holder;
+    if (!begin.isEmpty()) {
+        QString error;
+        QVERIFY2(holder.hold(fixture.database(), 600, &error, begin), qPrintable(error));
+    }
+    QElapsedTimer taken;
+    taken.start();
+    const QString failure = construction_failure();
+    const qint64 ms = taken.elapsed();
+    holder.end();
+    QCOMPARE(failure, "The database \"" + QString::fromStdString(fixture.database().string()) + "\" " + said);
+    if (!begin.isEmpty()) {
+        QVERIFY2(!failure.contains("Move the file away"), qPrintable(failure));
+        // SQLite's busy handler sleeps the whole lock wait before it gives up.
+        QVERIFY2(ms >= TavrinDb::lock_wait_ms, qPrintable(QString("the start failed after %1 ms").arg(ms)));
+    }
+    QCOMPARE(contents(fixture.database()), before);
 }
 
 QTEST_GUILESS_MAIN(TestTavrinDb)

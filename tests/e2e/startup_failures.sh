@@ -47,11 +47,22 @@ else
     skip_case_missing "the data folder that takes no file: chattr +i does not work here"
 fi
 
-# A per-user database that cannot be written is named and left untouched.
 start_tavrin
 wait_for_window "Tavrin" 60 >/dev/null || fail "no main window on a fresh profile"
 kill "$TAVRIN_PID"
 wait "$TAVRIN_PID" 2>/dev/null || true
+
+# A per-user database that another program holds (BEGIN EXCLUSIVE) is named
+# as in use, not as damaged, and left untouched.
+sum_before="$(sha256sum "$folder/tavrindb.db")"
+hold_store "$folder/tavrindb.db" 3600
+expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be used: database is locked. Another program is using the database: close that program and start again"
+! grep -q "Move the file away" "$E2E_TMP/err.log" || fail "a held database was called damaged: $(cat "$E2E_TMP/err.log")"
+kill "$holder"
+wait "$holder" 2>/dev/null || true
+[ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the held database was changed"
+
+# A per-user database that cannot be written is named and left untouched.
 sum_before="$(sha256sum "$folder/tavrindb.db")"
 if make_immutable "$folder/tavrindb.db"; then
     expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be written: Operation not permitted"
