@@ -44,6 +44,7 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
     time_str.bind(time_label);
     time_label_font.bind(time_label);
     quickclock::pack_clock_labels(impromptu_one, title_label, time_label);
+    impromptu_one->describe_by({title_label, time_label});
 
     impromptu_one->setGeometry(0, 0, run.screen_width, run.screen_height);
     impromptu_one->showMaximized();
@@ -56,6 +57,10 @@ ImpromptuScreenOne::ImpromptuScreenOne(const RunSettings& settings, MainWindowLi
         std::make_unique<ImpromptuScreenTwo>(run.screen_width, run.screen_height, run.selected_theme,
                                              title_label_font, time_label_font, event_title, time_str);
     if (run.extend_screen != setting::disable) screentwo->impromptu_two()->show();
+    // The control window holds the keyboard focus as it comes to the front,
+    // so that a screen reader is told of it.
+    impromptu_one->setFocus();
+    impromptu_one->activateWindow();
 
     pre_count();
 
@@ -82,6 +87,7 @@ void ImpromptuScreenOne::pre_count() {
     // Space acts once per press: a held key does not start and then pause.
     space_bind_for_start = impromptu_one->bind(
         Qt::Key_Space, [this] { next_event(); }, false);
+    impromptu_one->tell_description();
 }
 
 void ImpromptuScreenOne::increment() {

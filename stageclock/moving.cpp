@@ -73,6 +73,7 @@ void TimerScreenOne::next_event(int incr_decr) {
         }
     }
     timer_one->setFocus();
+    timer_one->tell_description();
 }
 
 void TimerScreenOne::set_up_count() {

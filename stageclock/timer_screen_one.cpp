@@ -97,6 +97,7 @@ TimerScreenOne::TimerScreenOne(const EventListRow& selected_row, const QList<Eve
     title_label_font.bind(title_label);
     time_label_font.bind(time_label);
     next_label_font.bind(next_label);
+    timer_one->describe_by({title_label, time_label});
     show_timer_lines(title_label, next_label, run.selected_labels, false);
 
     auto* column = new QVBoxLayout(timer_one);

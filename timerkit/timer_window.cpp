@@ -1,13 +1,16 @@
-// A timer's control window: its key bindings, its close box, the program icon
-// and the handler boundary of the timers.
+// A timer's control window: its key bindings, its close box, what it tells a
+// screen reader, the program icon and the handler boundary of the timers.
 #include "timerkit/timer_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <cstdio>
 #include <exception>
@@ -18,7 +21,37 @@
 
 namespace timerkit {
 
+namespace {
+
+// A timer window as the toolkit describes it, but for its description, which
+// is read from the window's lines when asked for.
+class DescribedWindow final : public QAccessibleWidget {
+  public:
+    explicit DescribedWindow(TimerWindow* window) : QAccessibleWidget(window) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description) return static_cast<TimerWindow*>(widget())->description();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// The class has no meta-object of its own: the toolkit asks for a "QWidget".
+QAccessibleInterface* described_windows(const QString& class_name, QObject* object) {
+    if (class_name != QLatin1String("QWidget")) return nullptr;
+    auto* window = dynamic_cast<TimerWindow*>(object);
+    return window ? new DescribedWindow(window) : nullptr;
+}
+
+}  // namespace
+
 TimerWindow::TimerWindow() : QWidget(nullptr, Qt::Window) {
+    // Installed after the toolkit's own, so asked first; before any window is
+    // described, as the toolkit keeps the interface it made first.
+    static const bool windows_described = [] {
+        QAccessible::installFactory(described_windows);
+        return true;
+    }();
+    (void)windows_described;
     setFocusPolicy(Qt::StrongFocus);
     // A held key then comes as presses alone until its one release. Where the
     // window system refuses, held keys may act as repeated presses: said once.
@@ -39,6 +72,23 @@ void TimerWindow::unbind(int key, int id) {
 }
 
 void TimerWindow::unbind_all() { bindings_.clear(); }
+
+void TimerWindow::describe_by(QList<const QLabel*> lines) {
+    lines_.clear();
+    for (const QLabel* line : lines) lines_.append(line);
+}
+
+QString TimerWindow::description() const {
+    QStringList shown;
+    for (const QLabel* line : lines_)
+        if (line && line->isVisibleTo(this) && !line->text().isEmpty()) shown.append(line->text());
+    return shown.join(QStringLiteral(", "));
+}
+
+void TimerWindow::tell_description() {
+    QAccessibleEvent change(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&change);
+}
 
 void TimerWindow::keyPressEvent(QKeyEvent* event) {
     const auto found = bindings_.constFind(event->key());

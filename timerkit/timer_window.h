@@ -1,13 +1,19 @@
-// A timer's control window: its keys run the handlers bound to them, and its
-// close box runs `close_handler` instead of closing the window. With it, the
-// icon every timer window carries and the boundary of a timer's handlers.
+// A timer's control window: its keys run the handlers bound to them, its
+// close box runs `close_handler` instead of closing the window, and it tells
+// a screen reader what its lines show. With it, the icon every timer window
+// carries and the boundary of a timer's handlers.
 #pragma once
 
 #include <QHash>
 #include <QIcon>
+#include <QList>
+#include <QPointer>
 #include <QSet>
+#include <QString>
 #include <QWidget>
 #include <functional>
+
+class QLabel;
 
 namespace timerkit {
 
@@ -27,6 +33,17 @@ class TimerWindow : public QWidget {
     void unbind_all();
     bool is_bound(int key) const { return bindings_.contains(key); }
 
+    // The window holds the keyboard focus, so a screen reader speaks its name
+    // (the title) and its description: the texts of `lines` that the window
+    // shows, in that order, joined by ", ". The description is read from the
+    // labels whenever a reader asks for it, so it tells the clock as it
+    // stands; the window tells readers of a change only through
+    // tell_description(), not at every tick.
+    void describe_by(QList<const QLabel*> lines);
+    QString description() const;
+    // Tells the readers that the description changed (another event, a reset).
+    void tell_description();
+
     std::function<void()> close_handler;
 
   protected:
@@ -43,6 +60,7 @@ class TimerWindow : public QWidget {
     };
     QHash<int, Binding> bindings_;
     QSet<int> held_;  // the keys pressed in this window and not yet released
+    QList<QPointer<const QLabel>> lines_;
     int next_id_ = 1;
 };
 

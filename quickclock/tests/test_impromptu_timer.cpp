@@ -15,6 +15,7 @@
 #include "quickclock/impromptu_screen_one.h"
 #include "timerkit/testing/fake_main_window_link.h"
 #include "timerkit/testing/fake_tick_clock.h"
+#include "timerkit/testing/focus_reading.h"
 #include "timerkit/testing/test_run_settings.h"
 #include "timerkit/timer_window.h"
 
@@ -141,6 +142,28 @@ class ImpromptuTimerTest : public QObject {
         QCOMPARE(t.get_screentwo()->time_label()->font(), t.get_time_label()->font());
         QVERIFY(t.get_time_label()->font().bold());
         QVERIFY(run.main_window.button_states.isEmpty());
+    }
+
+    // What a screen reader reads of the focus: the window's title as its name,
+    // the title line shown and the clock as its description, as they stand.
+    void the_focus_tells_the_title_shown_and_the_clock() {
+        Run run;
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), run.one.data(), 30000);
+        QCOMPARE(focus_text(QAccessible::Name), "Impromptu");
+        QCOMPARE(focus_text(QAccessible::Description), "00:00");
+
+        run.keys(Qt::Key_Up, 2);
+        QCOMPARE(focus_text(QAccessible::Description), "02:00");
+        run.keys(Qt::Key_Space);
+        run.ticks();
+        QCOMPARE(focus_text(QAccessible::Description), "01:59");
+        run.keys(Qt::Key_Delete);
+        QCOMPARE(focus_text(QAccessible::Description), "00:00");
+
+        run.run_out(1);
+        run.ticks();
+        QCOMPARE(focus_text(QAccessible::Name), "Impromptu");
+        QCOMPARE(focus_text(QAccessible::Description), "TIME UP, +00:01");
     }
 
     // The clock label is 6 pixels narrower than the window.

@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "stageclock/tests/timer_fixture.h"
+#include "timerkit/settings_table.h"
+#include "timerkit/testing/focus_reading.h"
 
 namespace {
 
@@ -162,6 +164,40 @@ class TimerMovingTest : public QObject {
         QCOMPARE(t.get_title_label()->text(), "Q&A");
         QCOMPARE(t.get_time_str().text(), "02:00");
         QVERIFY(t.get_previous_button()->isEnabled() && !t.get_next_button()->isEnabled());
+    }
+
+    // What a screen reader reads of the focus: the window's title as its name,
+    // the title line shown and the clock as its description, as they stand.
+    void the_focus_tells_the_title_shown_and_the_clock_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title shown") << QString(setting::title_time_next) << "WELCOME, ";
+        QTest::newRow("title hidden") << QString(setting::time_and_next) << "";
+    }
+    void the_focus_tells_the_title_shown_and_the_clock() {
+        QFETCH(QString, display);
+        QFETCH(QString, title);
+        TimerFixture f;
+        f.settings.selected_labels = display;
+        TimerScreenOne& t = f.start(three(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), t.get_timer_one(), 30000);
+        QCOMPARE(focus_text(QAccessible::Name), "Timer");
+        QCOMPARE(focus_text(QAccessible::Description), title + "05:00");
+
+        TimerFixture::seconds(t, 1);
+        QCOMPARE(focus_text(QAccessible::Description), title + "04:59");
+
+        press(t.get_timer_one(), Qt::Key_Right);
+        QCOMPARE(focus_text(QAccessible::Name), "Timer");
+        QCOMPARE(focus_text(QAccessible::Description), QString(title).replace("WELCOME", "007") + "10:00");
+        t.get_previous_button()->click();
+        QCOMPARE(focus_text(QAccessible::Description), title + "05:00");
+
+        // The time-up phase shows its text above the clock in every display.
+        TimerFixture::seconds(t, 5 * 60 + 3);
+        QVERIFY(t.get_in_time_up());
+        QCOMPARE(focus_text(QAccessible::Description),
+                 f.settings.time_up_text + ", " + t.get_time_str().text());
     }
 
     void an_empty_schedule_counts_nothing() {

@@ -7,7 +7,9 @@
 # button that a label names by that label: named after it and labelled by it;
 # each closed drop-down list tells its current value as its text, and a value
 # that the operator chooses is announced to a listening screen reader, a
-# change back to the earlier value with its true old and new values.
+# change back to the earlier value with its true old and new values. In the
+# Timer and Impromptu windows what holds the keyboard focus tells the title
+# shown and the clock, as they stand, after a move to another event as well.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -23,14 +25,16 @@ find_app() {
 
 start_xvfb
 fresh_profile
-# An event, so that Save Schedule opens, and a schedule for Open to list.
+# Events, so that Save Schedule opens and the timer has one to move to, and a
+# schedule for Open to list.
 # A font the font list holds (fonts-liberation2), so that it shows one.
-seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5);
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5), ('SERMON', 30);
     UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font'"
 start_accessibility_bus
 
-# A screen reader's ear on the lists' changes, registered before the programs
-# start, so that they tell it every change from their start on.
+# A screen reader's ear on the lists' and the descriptions' changes,
+# registered before the programs start, so that they tell it every change
+# from their start on.
 /usr/bin/python3 "$TAVRIN_SOURCE_DIR/tests/tools/atspi_find.py" --changes >"$E2E_TMP/changes" \
     2>"$E2E_TMP/listener.err" &
 E2E_PIDS+=($!)
@@ -163,3 +167,63 @@ close_window "Settings"
 open_window "alt+t a" "Analysis"
 expect_fields "Analysis" "$(list_field "Select Date:" "None")"
 close_window "Analysis"
+
+# ---- the timers ----
+
+# focus_tells TITLE TEXT: the object of the window TITLE that holds the focus
+# is the window, named TITLE, and its description is TEXT with the clock that
+# the window's clock label shows in place of CLOCK.
+focus_tells() {
+    local clock
+    find_app --focused "$app" "$1" >"$E2E_TMP/focus" || return 1
+    clock="$(awk -F'\t' '$1 == "label" && $2 ~ /^[+]?[0-9][0-9]:[0-9][0-9]$/ {print $2}' "$E2E_TMP/focus")"
+    [ -n "$clock" ] && [ "$(head -n1 "$E2E_TMP/focus")" = "$(printf 'focused\tfiller\t%s\t%s' "$1" "${2/CLOCK/$clock}")" ]
+}
+
+# expect_focus TITLE TEXT: waits for focus_tells; fails naming what the client reads.
+expect_focus() {
+    poll 60 focus_tells "$@" >/dev/null || fail "in \"$1\" the focus does not tell [$2] with the clock shown; the client" \
+        "reads (focused|role|name|description, label|text): $(tr '\t\n' '| ' <"$E2E_TMP/focus" 2>/dev/null)" \
+        "$(cat "$E2E_TMP/client.err")"
+    echo "$1: focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)]"
+}
+
+# The schedule timer, paused so that the clock holds still while it is read
+# twice: in the focused window's description and in its clock label. (The
+# buttons are found while no row is selected.)
+locate_main_window_controls "$main"
+timer="$(run_first_event "$main")" || fail "Run Schedule opened no \"Timer\" window"
+keys_to "$timer" space
+expect_fields "Timer" "$(field "push button" "RESUME")"
+expect_focus "Timer" "WELCOME, CLOCK"
+keys_to "$timer" Right space
+expect_fields "Timer" "$(field "push button" "RESUME")" "$(field "push button" "<< PREVIOUS")"
+expect_focus "Timer" "SERMON, CLOCK"
+# The move was told to the listening reader.
+described() { grep -E $'^object:property-change:accessible-description\tfiller\tTimer\t'"$1" "$E2E_TMP/changes"; }
+poll 60 described 'SERMON, [0-9]{2}:[0-9]{2}$' >/dev/null ||
+    fail "the move to SERMON was not announced as a description of \"Timer\" naming SERMON; the listener heard:" \
+        "$(tr '\t' '|' <"$E2E_TMP/changes")"
+echo "announced: [$(described SERMON | tail -n1 | tr '\t' '|')]"
+# Counting, the description tells the clock as it stands, which is not the paused one.
+paused="$(head -n1 "$E2E_TMP/focus")"
+keys_to "$timer" space
+counted() { focus_tells "Timer" "SERMON, CLOCK" && [ "$(head -n1 "$E2E_TMP/focus")" != "$paused" ]; }
+poll 60 counted >/dev/null || fail "the focus did not tell the clock counting on from [$(echo "$paused" | cut -f4)]"
+echo "Timer: focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)], counting"
+# The ticks told the reader nothing: it heard the window's description only
+# as the run opened and as it moved.
+[ "$(described '' | wc -l)" -le 2 ] ||
+    fail "the timer told its description as it counted: $(described '' | tr '\t\n' '| ')"
+close_window "Timer"
+
+# The impromptu timer, setting its minutes: the clock alone, which Up changes
+# and Delete sets back.
+click_in "$main" $((ix + iw / 2)) $((iy + ih / 2))
+impromptu="$(wait_for_window "Impromptu" 60 | head -n1)" || fail "\"Impromptu\" opened no window"
+expect_focus "Impromptu" "00:00"
+keys_to "$impromptu" Up Up
+expect_focus "Impromptu" "02:00"
+keys_to "$impromptu" Delete
+expect_focus "Impromptu" "00:00"
+close_window "Impromptu"

@@ -9,12 +9,21 @@
 #       name and the names of what it is labelled by, and for a drop-down list
 #       its text (what a screen reader reads as its value), between tabs;
 #       exits 1 when there is no such window.
+#   /usr/bin/python3 atspi_find.py --focused APPLICATION TITLE
+#       what a screen reader reads of the window titled TITLE of the
+#       application named APPLICATION when it gets the keyboard focus: prints
+#       "focused", then the role, name and description of the object that holds
+#       the focus (the window itself or a descendant, in the state focused),
+#       then one line "label" and the text of each label of that window from the
+#       top, between tabs; exits 1 when nothing of such a window has the focus.
 #   /usr/bin/python3 atspi_find.py --changes
 #       listens to the desktop's accessibility events as a screen reader does:
 #       prints "listening" once it is registered for them, then each change
 #       that a drop-down list of any application tells (of its text, its name
-#       or its selection) as it comes, one a line: the event, the list's role
-#       and name and what the event carries, between tabs; runs until killed.
+#       or its selection) and each change of any object's description as it
+#       comes, one a line: the event, the object's role and name and what the
+#       event carries (for a description, the description then), between
+#       tabs; runs until killed.
 import sys
 
 import pyatspi
@@ -93,21 +102,52 @@ def list_fields(application_name, title):
     return 1
 
 
+def is_focused(node):
+    return node is not None and node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def print_focused(application_name, title):
+    for application in applications():
+        if application.name != application_name:
+            continue
+        for window in windows_titled(application, title):
+            focused = window if is_focused(window) else pyatspi.findDescendant(window, is_focused)
+            if focused is None:
+                continue
+            print("\t".join(["focused", focused.getRoleName(), focused.name, focused.description]))
+            labels = pyatspi.findAllDescendants(window, lambda node: node is not None and node.getRoleName() == "label")
+            for label in labels:
+                print("\t".join(["label", label.name]))
+            return 0
+    print(f"nothing of a window \"{title}\" of \"{application_name}\" has the focus", file=sys.stderr)
+    return 1
+
+
 # The events that tell a list's new value, however a toolkit tells it.
 LIST_CHANGES = ("object:text-changed:insert", "object:text-changed:delete", "object:property-change:accessible-name", "object:selection-changed")
 
 
-def print_list_change(event):
+# The event that tells that an object's description changed. The toolkit sends
+# the object with it, not the text: the description is read from the object
+# as the event is heard, as a screen reader reads it.
+DESCRIPTION_CHANGE = "object:property-change:accessible-description"
+
+
+def print_change(event):
     try:
-        if not event.type.startswith(LIST_CHANGES) or event.source.getRoleName() != "combo box":
+        if event.type.startswith(DESCRIPTION_CHANGE):
+            told = event.source.description
+        elif event.type.startswith(LIST_CHANGES) and event.source.getRoleName() == "combo box":
+            told = str(event.any_data)
+        else:
             return
-        print("\t".join([event.type, event.source.getRoleName(), event.source.name, str(event.any_data)]), flush=True)
+        print("\t".join([event.type, event.source.getRoleName(), event.source.name, told]), flush=True)
     except GLib.Error:
-        pass  # a list gone meanwhile
+        pass  # an object gone meanwhile
 
 
 def listen_to_changes():
-    pyatspi.Registry.registerEventListener(print_list_change, *LIST_CHANGES)
+    pyatspi.Registry.registerEventListener(print_change, *LIST_CHANGES, DESCRIPTION_CHANGE)
     print("listening", flush=True)
     pyatspi.Registry.start()
     return 0
@@ -115,6 +155,8 @@ def listen_to_changes():
 
 if sys.argv[1] == "--changes":
     sys.exit(listen_to_changes())
+if sys.argv[1] == "--focused":
+    sys.exit(print_focused(*sys.argv[2:4]))
 if sys.argv[1] == "--fields":
     sys.exit(list_fields(*sys.argv[2:4]))
 sys.exit(find_application(*sys.argv[1:3]))
