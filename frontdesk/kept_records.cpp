@@ -10,28 +10,38 @@
 
 namespace {
 
-// "ALPHA", "BETA": the titles in the order of the records, each in double quotes.
-QString quoted_titles(const QList<KeptRecord>& kept) {
+// "The analysis record of "ALPHA"", "The analysis records of "ALPHA", "BETA"":
+// the titles in the order of the records, each in double quotes.
+QString records_of(const QList<KeptRecord>& kept) {
     QStringList titles;
     for (const KeptRecord& record : kept) titles << "\"" + record.title + "\"";
-    return titles.join(", ");
+    return (kept.size() == 1 ? "The analysis record of " : "The analysis records of ") + titles.join(", ");
 }
+
+QString is_are(const QList<KeptRecord>& kept) { return kept.size() == 1 ? " is" : " are"; }
+
+QString they_are(const QList<KeptRecord>& kept) { return kept.size() == 1 ? "It is" : "They are"; }
 
 }  // namespace
 
 QString TavrinWindow::kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
                                         bool database_gone) {
-    // A database that is no longer at its path takes nothing again: no promise.
-    return "The analysis records of " + quoted_titles(kept) +
-           (database_gone ? " are not stored: " : " are not stored yet: ") + QString::fromStdString(reason) +
-           (database_gone ? QString(". They cannot be stored there; they are lost when the program closes.")
-                          : QString(". They are kept and stored as soon as the database allows."));
+    const QString because = QString::fromStdString(reason);
+    // SQLite writes only to the file it opened, and only while that file is
+    // the one at the path: the retry stores the records once that file is
+    // moved back there, never into a copy or another file put in its place.
+    if (database_gone)
+        return records_of(kept) + is_are(kept) + " not stored: " + because + ". " + they_are(kept) +
+               " kept, and stored only if the file the program opened is moved back to its path (a copy put "
+               "there takes none); " +
+               they_are(kept).toLower() + " lost when the program closes.";
+    return records_of(kept) + is_are(kept) + " not stored yet: " + because + ". " + they_are(kept) +
+           " kept and stored as soon as the database allows.";
 }
 
 QString TavrinWindow::lost_records_text(const QList<KeptRecord>& kept, const std::string& reason) {
-    return "The analysis records of " + quoted_titles(kept) +
-           " could not be stored: " + QString::fromStdString(reason) +
-           ". They are lost when the program closes.";
+    return records_of(kept) + " could not be stored: " + QString::fromStdString(reason) + ". " +
+           they_are(kept) + " lost when the program closes.";
 }
 
 void TavrinWindow::retry_kept_records() { tavrindb_->store_kept(TavrinDb::LockWait::none); }

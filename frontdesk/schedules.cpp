@@ -43,6 +43,11 @@ void TavrinWindow::destroy_window1() {
         return;
     }
     if (!Prompter::instance().ask_yes_no(window1_, "Close", "Really want to close the program?")) return;
+    // Every window of the program but the main window goes first, a running
+    // timer's included, without running the timers' own close operation (the
+    // event on screen gets no analysis record, as at any end): no clock stands
+    // still on screen through the wait of the last try.
+    timerkit::destroy_registered_windows();
     // The analysis records that the store still keeps: its one last try,
     // waiting for a lock as a write outside a run does, and the operator is
     // told of what is lost. Nothing tries them again, also while the box is
@@ -50,8 +55,6 @@ void TavrinWindow::destroy_window1() {
     if (tavrindb_->last_try() > 0)
         Prompter::instance().information(
             window1_, "Error", lost_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason()));
-    // Every window of the program goes with the root window, a running
-    // timer's included, without running the timers' own close operation.
     timerkit::destroy_program_windows(window1_);
 }
 

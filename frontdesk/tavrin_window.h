@@ -148,9 +148,11 @@ class TavrinWindow : public MainWindowLink {
     // are active): one more try, and an "Error" box naming the events still
     // kept and the reason.
     void tell_kept_records();
-    // The two boxes' texts: while the program runs on, and when it closes.
-    // While it runs on, the records are promised to the database only while
-    // it is still the file at its path (`database_gone` false).
+    // The two boxes' texts: while the program runs on, and when it closes;
+    // one record is "the analysis record", several "the analysis records".
+    // While it runs on, the records are promised to the database as soon as
+    // it allows while it is still the file at its path (`database_gone`
+    // false), else only if that file comes back there.
     static QString kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
                                      bool database_gone = false);
     static QString lost_records_text(const QList<KeptRecord>& kept, const std::string& reason);

@@ -482,7 +482,7 @@ std::string TavrinDb::file_change() const {
     if (!conn) return {};
     std::error_code error;
     const fs::file_status status = fs::status(path_, error);
-    if (status.type() == fs::file_type::not_found) return "it was removed";
+    if (status.type() == fs::file_type::not_found) return "it was removed or moved away";
     // SQLite's own test: the file at the path is not the one its connection
     // holds open (another inode).
     int moved = 0;

@@ -24,16 +24,20 @@ void register_program_window(QWidget* window) {
     list.append(window);
 }
 
-void destroy_program_windows(QWidget* root) {
+void destroy_registered_windows() {
     auto& list = windows();
     // Hide first so nothing redraws or handles input while the rest goes.
     for (auto& window : list)
         if (window) window->hide();
-    if (root) root->hide();
     while (!list.isEmpty()) {
         QPointer<QWidget> window = list.takeLast();
         delete window.data();  // a QPointer to a deleted window is null: delete is a no-op
     }
+}
+
+void destroy_program_windows(QWidget* root) {
+    if (root) root->hide();
+    destroy_registered_windows();
     if (root) root->deleteLater();
     QCoreApplication::quit();
 }

@@ -12,8 +12,11 @@ namespace timerkit {
 // own is simply forgotten.
 void register_program_window(QWidget* window);
 
-// Deletes every registered window that still exists (newest first), then
-// `root`, and ends the event loop.
+// Deletes every registered window that still exists (newest first), without
+// running its own close handler; the root window stays.
+void destroy_registered_windows();
+
+// destroy_registered_windows, then `root` (deferred), and ends the event loop.
 void destroy_program_windows(QWidget* root);
 
 // Brings `window` to the front without keeping it on top.

@@ -43,6 +43,16 @@ TimerScreenOne* counted_then_locked(MainWindowFixture& f, DatabaseLockHolder& ho
     return holder.hold(f.db->database_path(), 600, error) ? timer : nullptr;
 }
 
+// counted_then_locked, then Next and 30 counted seconds of BETA: ALPHA's
+// record is kept.
+TimerScreenOne* beta_running_alpha_kept(MainWindowFixture& f, DatabaseLockHolder& holder, QString* error) {
+    TimerScreenOne* timer = counted_then_locked(f, holder, error);
+    if (!timer) return nullptr;
+    timer->get_next_button()->click();
+    seconds(*timer, 30);
+    return timer;
+}
+
 // "TITLE:used" of the stored analysis records of the run's date, in order.
 QString stored(TavrinDb& db) {
     QStringList out;
@@ -87,10 +97,8 @@ class MainWindowKeptRecordsTest : public QObject {
         TavrinWindow& w = f.w();
         DatabaseLockHolder holder;
         QString error;
-        TimerScreenOne* timer = counted_then_locked(f, holder, &error);
+        TimerScreenOne* timer = beta_running_alpha_kept(f, holder, &error);
         QVERIFY2(timer, qPrintable(error));
-        timer->get_next_button()->click();
-        seconds(*timer, 30);
         QTest::keyClick(timer->get_timer_one(), Qt::Key_Escape);
         QVERIFY(!running_timer());
         QVERIFY(w.start_button()->isEnabled());
@@ -145,7 +153,7 @@ class MainWindowKeptRecordsTest : public QObject {
 
     // Closing the program with records kept: after Yes to "Close", a last
     // try that waits for the lock as every write does, then the box, before
-    // the windows go.
+    // the main window goes.
     void box_when_the_program_closes_with_records_kept() {
         MainWindowFixture f(alpha_beta);
         TavrinWindow& w = f.w();
@@ -164,13 +172,54 @@ class MainWindowKeptRecordsTest : public QObject {
         w.destroy_window1();
         QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
         QCOMPARE(f.prompter.records[2].text,
-                 "The analysis records of \"ALPHA\" could not be stored: database is locked. They are lost "
-                 "when the "
-                 "program closes.");
+                 "The analysis record of \"ALPHA\" could not be stored: database is locked. It is lost when "
+                 "the program closes.");
         QVERIFY(root_there_at_the_box);
         finish_deletes();
         QVERIFY(root_alive.isNull());
         f.root = nullptr;  // deleted with the program's windows
+        holder.end();
+    }
+
+    // Closing the program while a timer runs with records kept: the timer's
+    // windows go, without its own close (the event on screen gets no record),
+    // before the last try and its wait, and none is there at the box.
+    void the_timer_windows_go_before_the_last_try() {
+        MainWindowFixture f(alpha_beta);
+        TavrinWindow& w = f.w();
+        DatabaseLockHolder holder;
+        QString error;
+        TimerScreenOne* timer = beta_running_alpha_kept(f, holder, &error);
+        QVERIFY2(timer, qPrintable(error));
+        QCOMPARE(f.db->kept_count(), 1);
+        QObject watch;
+        QList<bool> tried_when_gone;  // whether the last try was made as each timer window went
+        qsizetype timer_windows = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->windowTitle() == "Timer" && window->isVisible()) {
+                ++timer_windows;
+                QObject::connect(window, &QObject::destroyed, &watch,
+                                 [&] { tried_when_gone << f.db->last_try_made(); });
+            }
+        QVERIFY(timer_windows > 0);
+
+        QStringList windows_at_the_box;
+        f.prompter.answer({false, true});  // not saving the working list, then closing
+        f.prompter.on_information = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window != f.root && window->isVisible()) windows_at_the_box << window->windowTitle();
+        };
+        w.destroy_window1();
+        QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
+        QCOMPARE(f.prompter.records[2].text,
+                 "The analysis record of \"ALPHA\" could not be stored: database is locked. It is lost when "
+                 "the program closes.");
+        QCOMPARE(windows_at_the_box, QStringList());
+        QCOMPARE(tried_when_gone, QList<bool>(timer_windows, false));
+        QVERIFY(!running_timer());
+        finish_deletes();
+        f.root = nullptr;                 // deleted with the program's windows
+        QCOMPARE(f.db->kept_count(), 1);  // BETA's close did not run
         holder.end();
     }
 

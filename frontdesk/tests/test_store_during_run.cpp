@@ -3,10 +3,13 @@
 // changes nothing, and the timer runs on; the store waits for a short lock
 // again once the timer has closed. And the boxes of kept records when the
 // file at the database's path is no longer the database.
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -40,6 +43,21 @@ void choose_first_row(MainWindowFixture& f) {
     f.w().time_entry()->setText("9");
 }
 
+// How many analysis records the database file `file` holds, read through
+// a connection of its own.
+int analysis_rows(const fs::path& file) {
+    sqlite3* conn = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(conn, "SELECT count(*) FROM analysis", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        rows = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(conn);
+    return rows;
+}
+
 // What the store holds, read through the store once the lock has gone.
 QString held(TavrinDb& db) {
     QStringList out;
@@ -61,6 +79,7 @@ class StoreDuringRunTest : public QObject {
   private slots:
     void commands_fail_at_once_during_a_run_data();
     void commands_fail_at_once_during_a_run();
+    void kept_records_on_a_database_no_longer_there_data();
     void kept_records_on_a_database_no_longer_there();
 };
 
@@ -158,29 +177,82 @@ void StoreDuringRunTest::commands_fail_at_once_during_a_run() {
     finish_deletes();
 }
 
-// The database file removed while a timer runs: the record is kept, and the
-// boxes say what became of the file and promise nothing.
+// The database file removed, or moved away, while a timer runs: the records
+// are kept, and the boxes say what became of the file, that the records are
+// stored only if the file the program opened is moved back to its path (a
+// copy put there takes none), and, with records still kept at the close, that they are
+// lost; one record is "the analysis record", two "the analysis records".
+void StoreDuringRunTest::kept_records_on_a_database_no_longer_there_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("back");  // what comes to the path once the box is shown
+    QTest::newRow("one record, the file removed") << 1 << "nothing";
+    QTest::newRow("two records, the file moved away and back") << 2 << "the file";
+    QTest::newRow("one record, the file moved away and a copy put back") << 1 << "a copy";
+    QTest::newRow("two records, the file moved away and a copy put back") << 2 << "a copy";
+}
+
 void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
+    QFETCH(int, records);
+    QFETCH(QString, back);
     MainWindowFixture f(alpha_beta);
+    const fs::path database = f.db->database_path();
+    const fs::path away = database.string() + ".away";
+    const QString path = QString::fromStdString(database.string());
     TimerScreenOne* timer = run_from_the_first(f.w());
     QVERIFY(timer);
     seconds(*timer, 20);
-    fs::remove(f.db->database_path());
+    if (back == "nothing")
+        fs::remove(database);
+    else
+        fs::rename(database, away);
+    if (records == 2) {
+        timer->get_next_button()->click();
+        seconds(*timer, 30);
+    }
     QTest::keyClick(timer->get_timer_one(), Qt::Key_Escape);
     QTRY_COMPARE(f.prompter.records.size(), 1);
-    const QString gone = "the database \"" + QString::fromStdString(f.db->database_path().string()) +
-                         "\" is no longer the file the program opened: it was removed";
-    QCOMPARE(f.prompter.records[0].text,
-             "The analysis records of \"ALPHA\" are not stored: " + gone +
-                 ". They cannot be stored there; they are lost when the program closes.");
+    const QString named = records == 1 ? "record of \"ALPHA\"" : "records of \"ALPHA\", \"BETA\"";
+    const QString is = records == 1 ? " is" : " are";
+    const QString they = records == 1 ? "It is" : "They are";
+    const QString gone = "the database \"" + path + "\" is no longer the file the program opened: ";
+    QCOMPARE(
+        f.prompter.records[0].text,
+        "The analysis " + named + is + " not stored: " + gone + "it was removed or moved away. " + they +
+            " kept, and stored only if the file the program opened is moved back to its path (a copy put "
+            "there takes none); " +
+            they.toLower() + " lost when the program closes.");
     f.prompter.clear();
+
+    QString still = gone + "it was removed or moved away";
+    if (back == "the file") {
+        fs::rename(away, database);
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->kept_count(), 0, 30000);  // the retry of every second
+        QCOMPARE(f.db->view_analysis(QDate::currentDate().toString("dd/MM/yyyy")).size(), 2);
+    } else if (back == "a copy") {
+        fs::copy_file(away, database);
+        int retries = 0;
+        QObject::connect(f.w().kept_retry(), &QTimer::timeout, f.w().kept_retry(), [&retries] { ++retries; });
+        QTRY_VERIFY_WITH_TIMEOUT(retries >= 2, 30000);
+        QCOMPARE(f.db->kept_count(), records);
+        still = gone + "another file stands at its path";
+    }
     f.prompter.answer({false, true});  // not saving the working list, then closing
     f.w().destroy_window1();
-    QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
-    QCOMPARE(f.prompter.records[2].text, "The analysis records of \"ALPHA\" could not be stored: " + gone +
-                                             ". They are lost when the program closes.");
+    if (back == "the file") {
+        QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close"}));
+    } else {
+        QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
+        QCOMPARE(f.prompter.records[2].text, "The analysis " + named + " could not be stored: " + still +
+                                                 ". " + they + " lost when the program closes.");
+    }
     finish_deletes();
     f.root = nullptr;  // deleted with the program's windows
+    if (back == "a copy") {
+        f.window.reset();
+        f.db.reset();
+        // The copy took none of them, nor did the file the program opened.
+        for (const fs::path& file : {database, away}) QCOMPARE(analysis_rows(file), 1);  // GALA's only
+    }
 }
 
 QTEST_MAIN(StoreDuringRunTest)

@@ -150,7 +150,7 @@ void TestStoreLockAndFile::changed_file_is_named_data() {
     QTest::addColumn<QString>("said");
     QTest::newRow("untouched") << "none" << QString();
     QTest::newRow("removed") << "remove"
-                             << "it was removed";
+                             << "it was removed or moved away";
     QTest::newRow("replaced by a copy") << "copy"
                                         << "another file stands at its path";
     QTest::newRow("replaced by another file") << "other"

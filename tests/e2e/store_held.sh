@@ -4,8 +4,10 @@
 # before Next, and the store then holds both events' records in order, each
 # with the time it really ran by the check's wall clock (within 1 s). With the
 # lock held past the timer's close, the timer's close and the program's close
-# each show the box that names the record and the lock; the lock goes while
-# the program's box is open, and still the record is lost as the box says:
+# each show the box that names the record and the lock; the program is closed
+# over a timer run again, whose windows are gone while the box is up (no clock
+# stands still through the last try's wait); the lock goes while the
+# program's box is open, and still the record is lost as the box says:
 # standard error names it with its values, and the store never takes it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -73,16 +75,20 @@ sleep_until "$(calc "$t_run + 3")"
 hold_store "$db" 3600
 t_close="$(press_at "$(calc "$t_run + 12.5")" Escape)"
 box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box after the timer closed on a locked store"
-kept='The analysis records of "ALPHA" are not stored yet: database is locked. They are kept and stored as soon as the database allows.'
+kept='The analysis record of "ALPHA" is not stored yet: database is locked. It is kept and stored as soon as the database allows.'
 box_says "$box" "$kept" >/dev/null || fail "the box on the timer's close does not say: $kept"
 wait_for_no_window "Error" || fail "the box stayed open"
-# Exit, not saving the working list and closing.
+# ALPHA runs again; Exit over it, not saving the working list and closing.
+t_kept="$t_run"
+run_first_event_timed "$main"
 keys_to "$main" alt+f e
 box="$(box_of "$TAVRIN_PID" Save 60)" || fail "Exit asked no \"Save\" question"
 keys_to "$box" n
 box="$(box_of "$TAVRIN_PID" Close 60)" || fail "Exit asked no \"Close\" question"
 keys_to "$box" y
 box="$(box_of "$TAVRIN_PID" Error 60)" || fail "no \"Error\" box when the program closed with a record unstored"
+timer_windows="$(xdotool search --name '^Timer$' 2>/dev/null || true)"
+[ -z "$timer_windows" ] || fail "the timer's windows ($(echo $timer_windows)) are still there with the close's box up"
 # The lock goes while the box is open, and the retry of every second has time
 # to come round before the box is answered.
 kill "$holder"
@@ -90,7 +96,7 @@ wait "$holder" 2>/dev/null || true
 unlocked() { sqlite3 "$db" "BEGIN IMMEDIATE; ROLLBACK;" 2>/dev/null; }
 poll 60 unlocked || fail "the lock did not go"
 sleep 3
-lost='The analysis records of "ALPHA" could not be stored: database is locked. They are lost when the program closes.'
+lost='The analysis record of "ALPHA" could not be stored: database is locked. It is lost when the program closes.'
 box_says "$box" "$lost" >/dev/null || fail "the box on the program's close does not say: $lost"
 wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after its box"
 status=0
@@ -100,7 +106,7 @@ grep -qxF "Tavrin: 1 analysis record(s) could not be stored in the database \"$d
     "$TAVRIN_LOG" || fail "standard error does not say that the record is lost"
 # Its values: time given 60 s, no extra time, and more than 10 s used, at most
 # 2 s more than the wall clock gave it (a busy machine handles a key late).
-awk -v ran="$(calc "$t_close - $t_run")" '
+awk -v ran="$(calc "$t_close - $t_kept")" '
     /^  [0-9]+\/[0-9]+\/[0-9]+ "ALPHA": time given 60 s, time used [0-9]+ s, extra time 0 s$/ {
         if ($9 > 10 && $9 <= ran + 2) found = 1 }
     END { exit !found }' "$TAVRIN_LOG" ||
