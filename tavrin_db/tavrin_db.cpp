@@ -88,9 +88,11 @@ class Statement {
         // A file that is no longer the database explains any failure on it
         // better than SQLite can.
         if (const std::string change = db_.file_change(); !change.empty())
-            throw StoreError("The database \"" + path + "\" is no longer the file the program opened: " +
-                                 change + " (" + message + "). Nothing can be stored there any more",
-                             message);
+            throw StoreError(
+                "The database \"" + path + "\" is no longer the file the program opened: " + change + " (" +
+                    message +
+                    "). Nothing is stored there until the file the program opened is back at its path",
+                message);
         std::string what = message + " (the database \"" + path + "\")";
         if (held_by_another(code) && db_.lock_wait_ == TavrinDb::LockWait::none) what += TavrinDb::locked_now;
         throw StoreError(what, message, code);

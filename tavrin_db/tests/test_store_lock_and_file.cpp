@@ -189,7 +189,9 @@ void TestStoreLockAndFile::changed_file_is_named() {
     }
     const QString named = "The database \"" + QString::fromStdString(path.string()) +
                           "\" is no longer the file the program opened: " + said;
-    QVERIFY2(failure.startsWith(named + " (") && failure.endsWith("). Nothing can be stored there any more"),
+    QVERIFY2(failure.startsWith(named + " (") &&
+                 failure.endsWith(
+                     "). Nothing is stored there until the file the program opened is back at its path"),
              qPrintable(failure));
     QCOMPARE(db.kept_count(), 1);
     QCOMPARE(QString::fromStdString(db.kept_reason()),
