@@ -10,6 +10,8 @@ namespace platform {
 // While it lives, SIGTERM, SIGHUP and SIGINT end the application's event loop
 // (and any modal box's loop within it) with status 0, in place of ending the
 // process where it stands. Made after the QApplication, before the loop runs.
+// Their handling below holds until the process ends, also through the
+// application's teardown and the static destructors after this has gone.
 //
 // The first of them begins the end and arms SIGALRM, which ends the process
 // (a shell sees status 142) when that end has not come `grace_s` seconds
@@ -32,7 +34,7 @@ class EndSignals {
     static constexpr unsigned int grace_s = 30;
 
     EndSignals();
-    ~EndSignals();  // the signals' earlier handling again; an armed alarm stays
+    ~EndSignals();  // before the QApplication; the handling and an armed alarm stay
     EndSignals(const EndSignals&) = delete;
     EndSignals& operator=(const EndSignals&) = delete;
 

@@ -19,7 +19,10 @@ namespace {
 
 constexpr std::array<int, 3> end_signals = {SIGTERM, SIGHUP, SIGINT};
 
-// The pipe's writing end, for the handler; -1 while no watch lives.
+// The pipe, made with the first watch and open for the process's life: the
+// handler stays until the process ends, and its writing end never becomes a
+// closed descriptor, or another file's, under it. -1 until then.
+int read_end = -1;
 volatile sig_atomic_t write_end = -1;
 
 // Once asked to end, the process ends: should its end hang (a library's
@@ -44,23 +47,22 @@ extern "C" void on_end_signal(int number) {
 }  // namespace
 
 struct EndSignals::Watch {
-    std::array<int, 2> pipe_ends{-1, -1};
-    std::array<struct sigaction, end_signals.size()> earlier{};
-    std::array<bool, end_signals.size()> taken{};
-    struct sigaction earlier_alarm {};
-    bool alarm_taken = false;
     QSocketNotifier* notifier = nullptr;
     bool received = false;
 };
 
 EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     Watch& watch = *watch_;
-    if (::pipe2(watch.pipe_ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
-    write_end = watch.pipe_ends[1];
-    watch.notifier = new QSocketNotifier(watch.pipe_ends[0], QSocketNotifier::Read);
+    if (read_end < 0) {
+        std::array<int, 2> pipe_ends{-1, -1};
+        if (::pipe2(pipe_ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+        read_end = pipe_ends[0];
+        write_end = pipe_ends[1];
+    }
+    watch.notifier = new QSocketNotifier(read_end, QSocketNotifier::Read);
     QObject::connect(watch.notifier, &QSocketNotifier::activated, watch.notifier, [&watch] {
         unsigned char bytes[16];
-        while (::read(watch.pipe_ends[0], bytes, sizeof bytes) > 0) {
+        while (::read(read_end, bytes, sizeof bytes) > 0) {
         }
         watch.received = true;
         QCoreApplication::exit(0);
@@ -73,33 +75,28 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     // at once, as it would have done. The other kinds keep this handler until
     // they come themselves.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (std::size_t i = 0; i < end_signals.size(); ++i) {
+    for (const int number : end_signals) {
         struct sigaction current {};
-        if (::sigaction(end_signals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        watch.taken[i] = ::sigaction(end_signals[i], &action, &watch.earlier[i]) == 0;
+        if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        ::sigaction(number, &action, nullptr);
     }
     // The alarm ends the process even when the program was started with
     // SIGALRM ignored or blocked, which a parent can hand down.
     struct sigaction alarm_default {};
     alarm_default.sa_handler = SIG_DFL;
     sigemptyset(&alarm_default.sa_mask);
-    watch.alarm_taken = ::sigaction(SIGALRM, &alarm_default, &watch.earlier_alarm) == 0;
+    ::sigaction(SIGALRM, &alarm_default, nullptr);
     sigset_t alarm;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
 }
 
-EndSignals::~EndSignals() {
-    Watch& watch = *watch_;
-    for (std::size_t i = 0; i < end_signals.size(); ++i)
-        if (watch.taken[i]) ::sigaction(end_signals[i], &watch.earlier[i], nullptr);
-    if (watch.alarm_taken) ::sigaction(SIGALRM, &watch.earlier_alarm, nullptr);
-    write_end = -1;
-    delete watch.notifier;
-    for (const int end : watch.pipe_ends)
-        if (end >= 0) ::close(end);
-}
+// Only the notifier goes, with the application that it needs. The handling
+// stays: this goes as the process ends, whose rest (the application's
+// teardown, static destructors) is bounded by the alarm as well, and a second
+// signal of another kind during it is still the same request.
+EndSignals::~EndSignals() { delete watch_->notifier; }
 
 bool EndSignals::received() const { return watch_->received; }
 

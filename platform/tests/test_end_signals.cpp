@@ -1,6 +1,7 @@
-// The end signals on a process of their own whose end hangs on purpose: the
-// first signal's alarm ends it the grace later, whatever signal of another
-// kind comes during the end, and the same signal again ends it at once.
+// The end signals on a process of their own whose end hangs on purpose, also
+// after its EndSignals and application are gone: the first signal's alarm
+// ends it the grace later, whatever signal of another kind comes during the
+// end, and the same signal again ends it at once.
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ namespace {
 const char* const child_variable = "TAVRIN_END_SIGNALS_CHILD";
 // Set for a child started as under a parent that ignores SIGALRM and blocks it.
 const char* const alarm_ignored_variable = "TAVRIN_END_SIGNALS_ALARM_IGNORED";
+// Set for a child whose end hangs after its EndSignals and application are
+// gone (as the program's teardown and static destructors come after them);
+// a number N > 0 ends that hang, with status 0, once N signals were handled.
+const char* const torn_down_variable = "TAVRIN_END_SIGNALS_TORN_DOWN";
 constexpr int grace_ms = int(platform::EndSignals::grace_s) * 1000;
 
 void say(const char* line) {
@@ -29,9 +34,26 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
+// The child's end, said to begin with "loop ended": it says "handled" after
+// each signal that it handled and outlived, and finishes with status 0 once
+// it has outlived `outlived` of them (0: never).
+int hang(sigset_t ends, int outlived) {
+    // Held until the wait: a signal sent once "loop ended" is read cannot
+    // come before the wait that says it was handled.
+    sigset_t open;
+    sigdelset(&ends, SIGALRM);
+    ::sigprocmask(SIG_BLOCK, &ends, &open);
+    say("loop ended");
+    for (int handled = 0; outlived == 0 || handled < outlived; ++handled) {
+        ::sigsuspend(&open);
+        say("handled");
+    }
+    return 0;
+}
+
 // The child: the end signals taken ("taken"), the loop run until one of them
-// ends it ("loop ended"), then an end that never comes by itself, which says
-// "handled" after each signal that it handled and outlived.
+// ends it, then an end that hangs, with the EndSignals and the application
+// still there or, torn down, after both.
 int hung_end(int argc, char** argv) {
     // Each at its default, whatever the test was started with (a shell's
     // background job starts with SIGINT ignored).
@@ -49,20 +71,15 @@ int hung_end(int argc, char** argv) {
         sigaddset(&alarm, SIGALRM);
         ::sigprocmask(SIG_BLOCK, &alarm, nullptr);
     }
-    QCoreApplication application(argc, argv);
-    platform::EndSignals end_signals;
-    say("taken");
-    if (application.exec() != 0) return 3;
-    // Held until the wait: a signal sent once "loop ended" is read cannot
-    // come before the wait that says it was handled.
-    sigset_t open;
-    sigdelset(&ends, SIGALRM);
-    ::sigprocmask(SIG_BLOCK, &ends, &open);
-    say("loop ended");
-    for (;;) {
-        ::sigsuspend(&open);
-        say("handled");
+    const bool torn_down = qEnvironmentVariableIsSet(torn_down_variable);
+    {
+        QCoreApplication application(argc, argv);
+        platform::EndSignals end_signals;
+        say("taken");
+        if (application.exec() != 0) return 3;
+        if (!torn_down) return hang(ends, 0);
     }
+    return hang(ends, qEnvironmentVariableIntValue(torn_down_variable));
 }
 
 const char* signal_name(int number) {
@@ -83,11 +100,14 @@ const char* signal_name(int number) {
 // One child whose end hangs, seen from the test.
 class HungEnd {
   public:
-    // Starts the child and waits until it has taken the signals.
-    void start(bool alarm_ignored = false) {
+    // Starts the child and waits until it has taken the signals. Torn down,
+    // its end hangs after its EndSignals and application are gone, and
+    // finishes once it has outlived `outlived` signals (0: never).
+    void start(bool alarm_ignored = false, bool torn_down = false, int outlived = 0) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(child_variable, "1");
         if (alarm_ignored) environment.insert(alarm_ignored_variable, "1");
+        if (torn_down) environment.insert(torn_down_variable, QString::number(outlived));
         process().setProcessEnvironment(environment);
         QObject::connect(&process(), &QProcess::finished, [this] { ended_ms_ = since_first_.elapsed(); });
         QString error;
@@ -117,6 +137,7 @@ class HungEnd {
     bool ended() const { return ended_ms_ >= 0; }
     // The signal that ended the child, or 0 when it ended with a status.
     int ending_signal() { return process().exitStatus() == QProcess::CrashExit ? process().exitCode() : 0; }
+    bool ended_with_status_0() { return ended() && !ending_signal() && process().exitCode() == 0; }
     qint64 ended_ms() const { return ended_ms_; }
 
     QString what_it_said() {
@@ -145,6 +166,8 @@ class EndSignalsTest : public QObject {
     void the_alarm_ends_a_hung_end();
     void the_same_signal_again_ends_at_once_data();
     void the_same_signal_again_ends_at_once();
+    void another_kind_after_the_teardown_is_the_same_request_data();
+    void another_kind_after_the_teardown_is_the_same_request();
 };
 
 // Every case at once, so that the grace is waited for once: each child is
@@ -157,6 +180,7 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
         int second;       // 0: none
         int second_at_s;  // after the first
         bool alarm_ignored = false;
+        bool torn_down = false;  // the end hangs after the EndSignals and the application
     };
     // A second signal that moved the alarm would end its child 20 s late.
     const std::vector<Case> cases = {
@@ -165,11 +189,13 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
         {"SIGTERM, then SIGINT 20 s later", SIGTERM, SIGINT, 20},
         {"SIGHUP, then SIGTERM 20 s later", SIGHUP, SIGTERM, 20},
         {"SIGTERM, started with SIGALRM ignored and blocked", SIGTERM, 0, 0, true},
+        {"SIGTERM, started with SIGALRM ignored and blocked, torn down", SIGTERM, 0, 0, true, true},
+        {"SIGHUP, then SIGTERM 20 s later, torn down", SIGHUP, SIGTERM, 20, false, true},
     };
     std::vector<std::unique_ptr<HungEnd>> children;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         children.push_back(std::make_unique<HungEnd>());
-        children.back()->start(cases[i].alarm_ignored);
+        children.back()->start(cases[i].alarm_ignored, cases[i].torn_down);
         if (QTest::currentTestFailed()) return;
     }
     QElapsedTimer since_first;
@@ -217,12 +243,14 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
 
 void EndSignalsTest::the_same_signal_again_ends_at_once_data() {
     QTest::addColumn<QList<int>>("sent");
-    QTest::newRow("SIGTERM twice") << QList<int>{SIGTERM, SIGTERM};
-    QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP};
-    QTest::newRow("SIGINT twice") << QList<int>{SIGINT, SIGINT};
-    QTest::newRow("SIGTERM, SIGHUP, SIGHUP") << QList<int>{SIGTERM, SIGHUP, SIGHUP};
-    QTest::newRow("SIGHUP, SIGTERM, SIGTERM") << QList<int>{SIGHUP, SIGTERM, SIGTERM};
-    QTest::newRow("SIGTERM, SIGINT, SIGTERM") << QList<int>{SIGTERM, SIGINT, SIGTERM};
+    QTest::addColumn<bool>("torn_down");
+    QTest::newRow("SIGTERM twice") << QList<int>{SIGTERM, SIGTERM} << false;
+    QTest::newRow("SIGHUP twice") << QList<int>{SIGHUP, SIGHUP} << false;
+    QTest::newRow("SIGINT twice") << QList<int>{SIGINT, SIGINT} << false;
+    QTest::newRow("SIGTERM, SIGHUP, SIGHUP") << QList<int>{SIGTERM, SIGHUP, SIGHUP} << false;
+    QTest::newRow("SIGHUP, SIGTERM, SIGTERM") << QList<int>{SIGHUP, SIGTERM, SIGTERM} << false;
+    QTest::newRow("SIGTERM, SIGINT, SIGTERM") << QList<int>{SIGTERM, SIGINT, SIGTERM} << false;
+    QTest::newRow("SIGTERM, SIGHUP, SIGHUP, torn down") << QList<int>{SIGTERM, SIGHUP, SIGHUP} << true;
 }
 
 // Each signal but the last is handled and outlived (the first ends the loop);
@@ -230,8 +258,9 @@ void EndSignalsTest::the_same_signal_again_ends_at_once_data() {
 // would have ended the child the grace later.
 void EndSignalsTest::the_same_signal_again_ends_at_once() {
     QFETCH(QList<int>, sent);
+    QFETCH(bool, torn_down);
     HungEnd child;
-    child.start();
+    child.start(false, torn_down);
     if (QTest::currentTestFailed()) return;
     for (qsizetype i = 0; i + 1 < sent.size(); ++i) {
         child.send(sent[i]);
@@ -248,6 +277,33 @@ void EndSignalsTest::the_same_signal_again_ends_at_once() {
                             .arg(signal_name(sent.back()))
                             .arg(double(child.ended_ms()) / 1000.0) +
                         child.what_it_said()));
+}
+
+void EndSignalsTest::another_kind_after_the_teardown_is_the_same_request_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("SIGTERM, then SIGHUP (a logout)") << SIGTERM << SIGHUP;
+    QTest::newRow("SIGHUP, then SIGINT") << SIGHUP << SIGINT;
+    QTest::newRow("SIGINT, then SIGTERM") << SIGINT << SIGTERM;
+}
+
+// A signal of another kind that comes once the EndSignals and the application
+// are gone, the end going on after them, is still the same request: the end
+// outlives it and finishes with status 0.
+void EndSignalsTest::another_kind_after_the_teardown_is_the_same_request() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    HungEnd child;
+    child.start(false, true, 1);
+    if (QTest::currentTestFailed()) return;
+    child.send(first);
+    QVERIFY2(child.next_line_is("loop ended"),
+             qPrintable(QString("after %1, no teardown; ").arg(signal_name(first)) + child.what_it_said()));
+    child.send(second);
+    QVERIFY2(QTest::qWaitFor([&] { return child.ended(); }, grace_ms + 60000),
+             qPrintable(QString("not ended after %1; ").arg(signal_name(second)) + child.what_it_said()));
+    QVERIFY2(child.ended_with_status_0(),
+             qPrintable(QString("%1 after the teardown: ").arg(signal_name(second)) + child.what_it_said()));
 }
 
 int main(int argc, char** argv) {

@@ -12,6 +12,11 @@
 #   X server any more; they go before the main window and the store, as after
 #   the close. A SIGHUP then, during the end, is the same request: the end
 #   goes on, status 0, ALPHA named.
+# - SIGTERM while a record (ALPHA, closed with Escape) is kept on a database
+#   removed during the run, with the X server stopped as standard error names
+#   the record: the end, past the store, is held in the application's
+#   teardown, which waits for the server. A SIGHUP then is still the same
+#   request: once the server goes on, status 0, ALPHA named.
 # - SIGTERM, SIGHUP and SIGINT with no record kept, the main window idle, its
 #   "Save" question open, or a timer running: a clean end, nothing said about
 #   records.
@@ -20,23 +25,26 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 start_xvfb
+xvfb="${E2E_PIDS[0]}"  # the X server, start_xvfb's process
 fresh_profile
 db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
 
-# start_program [--error-pipe] [ENV OPTION]: the program from its program
-# folder with the three signals at their defaults (a shell's background job
-# starts with SIGINT ignored), or as the env OPTION sets them; its standard
-# error in $err, its pid in $TAVRIN_PID, its main window in $main. With
-# --error-pipe its standard error is a pipe that $reader copies to $err.
+# start_program [--error-pipe[=COPIER]] [ENV OPTION]: the program from its
+# program folder with the three signals at their defaults (a shell's
+# background job starts with SIGINT ignored), or as the env OPTION sets them;
+# its standard error in $err, its pid in $TAVRIN_PID, its main window in
+# $main. With --error-pipe its standard error is a pipe that $reader copies to
+# $err: cat, or the command COPIER (from its standard input to its output).
 start_program() {
     err="$E2E_TMP/tavrin-err-$RANDOM.log"
-    local to="$err"
-    if [ "${1:-}" = --error-pipe ]; then
+    local to="$err" copier=cat
+    if [[ "${1:-}" == --error-pipe* ]]; then
+        [[ "$1" == --error-pipe=* ]] && copier="${1#--error-pipe=}"
         shift
         to="$E2E_TMP/error-pipe"
         rm -f "$to"
         mkfifo "$to"
-        cat "$to" >"$err" &
+        "$copier" <"$to" >"$err" &
         reader=$!
         E2E_PIDS+=("$reader")
     fi
@@ -111,6 +119,54 @@ awk -v alpha="$(calc "$t_next - $t_run")" -v beta="$(calc "$t_close - $t_next")"
 exec 7>&-
 wait "$holder" 2>/dev/null || true
 store_is "$db" "SELECT count(*) FROM analysis" "0 " || fail "the store holds records it should have lost"
+
+# ---- a record kept, then SIGTERM; SIGHUP with the end past the store ----
+# stop_x_at_report: copies standard error and stops the X server the moment
+# the store's report names ALPHA.
+stop_x_at_report() {
+    python3 -c '
+import os, signal, sys
+said, stopped = b"", False
+while chunk := os.read(0, 65536):
+    os.write(1, chunk)
+    said += chunk
+    if not stopped and b"\"ALPHA\": time given" in said and said.endswith(b"\n"):
+        os.kill(int(sys.argv[1]), signal.SIGSTOP)
+        stopped = True' "$xvfb"
+}
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('ALPHA', 1), ('BETA', 1);"
+start_program --error-pipe=stop_x_at_report
+locate_main_window_controls "$main"
+run_first_event_timed "$main"
+sleep_until "$(calc "$t_run + 3")"
+rm -f "$db"
+sleep_until "$(calc "$t_run + 12.5")"
+xdotool windowfocus --sync "$control"
+xdotool key Escape
+box_of "$TAVRIN_PID" Error 60 >/dev/null || fail "no \"Error\" box after the timer closed on a removed database"
+kill -s TERM "$TAVRIN_PID"
+x_stopped() { [ "$(awk '{ print $3 }' "/proc/$xvfb/stat")" = T ]; }
+poll 60 x_stopped || fail "the end did not come to name ALPHA on standard error: $(cat "$err")"
+# Past the store, the end comes to the application's teardown, where its main
+# thread waits for the stopped server.
+futex_call="$(printf '#include <sys/syscall.h>\nSYS_futex\n' | cc -E -P - | tail -n1)"
+waits() {
+    local call rest
+    read -r call rest <"/proc/$TAVRIN_PID/syscall" && [ "$call" = "$futex_call" ]
+}
+poll 60 waits || {
+    kill -s CONT "$xvfb"
+    fail "the end does not wait for the X server (its main thread: $(cat "/proc/$TAVRIN_PID/syscall" 2>&1))"
+}
+kill -s HUP "$TAVRIN_PID"
+kill -s CONT "$xvfb"
+wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end once the X server went on"
+status=0
+wait "$TAVRIN_PID" || status=$?
+wait "$reader" || true
+[ "$status" -eq 0 ] || fail "SIGTERM with ALPHA kept, SIGHUP in the application's teardown: status $status"
+grep -qE '^  [0-9/]+ "ALPHA": time given 60 s' "$err" || fail "standard error does not name ALPHA: $(cat "$err")"
+echo "SIGHUP in the application's teardown changed nothing"
 
 # ---- a timer running and a record kept on a locked store, then SIGTERM ----
 # The extended screen on: the timer has its display window as well.
