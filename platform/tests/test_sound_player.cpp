@@ -4,7 +4,9 @@
 // what came after, so that a sound still ringing from the row before cannot
 // pass for the row's own.
 // labels: real-service
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +31,7 @@
 namespace {
 
 const char* const no_server_child = "TAVRIN_SOUND_NO_SERVER_CHILD";
+const char* const no_pipe_child = "TAVRIN_SOUND_NO_PIPE_CHILD";
 const char* const sink = "tavrin_test";
 constexpr int rate = 44100;
 constexpr int frame_bytes = 4;  // 16-bit stereo
@@ -152,6 +156,38 @@ bool make_tone(const QString& file, double seconds, int hertz, double volume) {
         .ok();
 }
 
+// Runs the test function `function` in a process of its own without an audio
+// server, in whose environment `variable` names its working folder, which
+// holds sound_files/tone.wav.
+CommandResult run_in_child(const char* variable, const QString& function) {
+    QTemporaryDir dir;
+    QTemporaryDir empty_runtime;
+    if (!make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5)) {
+        CommandResult failed;
+        failed.err = "sox could not make the tone";
+        return failed;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(variable, dir.path());
+    env.insert("XDG_RUNTIME_DIR", empty_runtime.path());
+    env.insert("HOME", empty_runtime.path());
+    env.insert("PULSE_SERVER", "unix:" + QDir(empty_runtime.path()).filePath("no_server"));
+    return run_command(QCoreApplication::applicationFilePath(), {function}, 30000, env);
+}
+
+// The descriptors this process holds, and the names of its threads.
+int open_descriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System).size());
+}
+QStringList thread_names() {
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QString("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly)) names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
 }  // namespace
 
 class SoundPlayerTest : public QObject {
@@ -167,9 +203,12 @@ class SoundPlayerTest : public QObject {
     void every_start_is_heard_across_the_idle_pause_data();
     void every_start_is_heard_across_the_idle_pause();
     void without_an_audio_server_play_returns_and_the_program_goes_on();
+    void an_output_that_cannot_be_made_keeps_nothing();
 
   private:
-    bool child() const { return qEnvironmentVariableIsSet(no_server_child); }
+    bool child() const {
+        return qEnvironmentVariableIsSet(no_server_child) || qEnvironmentVariableIsSet(no_pipe_child);
+    }
     // Starts the server once; false with `skip_reason_` when it cannot run here.
     bool server_ready();
     // A sound file to play by its relative name from the working folder `work_`.
@@ -424,17 +463,38 @@ void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_
         return;
     }
     if (QStandardPaths::findExecutable("sox").isEmpty()) TAVRIN_SKIP_MISSING("sox is not installed");
-    QTemporaryDir dir;
-    QTemporaryDir empty_runtime;
-    QVERIFY(make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(no_server_child, dir.path());
-    env.insert("XDG_RUNTIME_DIR", empty_runtime.path());
-    env.insert("HOME", empty_runtime.path());
-    env.insert("PULSE_SERVER", "unix:" + QDir(empty_runtime.path()).filePath("no_server"));
     const CommandResult run =
-        run_command(QCoreApplication::applicationFilePath(),
-                    {"without_an_audio_server_play_returns_and_the_program_goes_on"}, 30000, env);
+        run_in_child(no_server_child, "without_an_audio_server_play_returns_and_the_program_goes_on");
+    QVERIFY2(run.ok(), (run.out + run.err).constData());
+}
+
+// An output that cannot be made once its main loop is, for want of a
+// descriptor for its pipe (the process may open only the two that the main
+// loop takes), gives the main loop back at once: the process holds as many
+// descriptors after the start as before, and no audio thread; the program
+// goes on.
+void SoundPlayerTest::an_output_that_cannot_be_made_keeps_nothing() {
+    if (child()) {
+        QVERIFY(QDir::setCurrent(qEnvironmentVariable(no_pipe_child)));
+        const int descriptors = open_descriptors();
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        // Descriptors are given lowest first: below the limit two are free.
+        int limit = 0;
+        for (int free = 0; free < 2; ++limit)
+            if (::fcntl(limit, F_GETFD) < 0 && errno == EBADF) ++free;
+        rlimit two_more = before;
+        two_more.rlim_cur = rlim_t(limit);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &two_more), 0);
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        QVERIFY2(!thread_names().contains("tavrin_sound"), "the audio thread was made all the same");
+        QCOMPARE(open_descriptors(), descriptors);
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        return;
+    }
+    if (QStandardPaths::findExecutable("sox").isEmpty()) TAVRIN_SKIP_MISSING("sox is not installed");
+    const CommandResult run = run_in_child(no_pipe_child, "an_output_that_cannot_be_made_keeps_nothing");
     QVERIFY2(run.ok(), (run.out + run.err).constData());
 }
 
