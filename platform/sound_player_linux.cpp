@@ -138,13 +138,18 @@ struct Request {
 // main loop's lock and never waits on the server.
 class PulseOutput {
   public:
+    // An output that cannot be made (no main loop, pipe or audio thread)
+    // keeps nothing of what it made on the way, and plays nothing.
     PulseOutput() {
         loop_ = pa_threaded_mainloop_new();
-        if (!loop_ || ::pipe2(wake_fds_, O_NONBLOCK | O_CLOEXEC) != 0) return;
-        pa_threaded_mainloop_set_name(loop_, "tavrin_sound");
-        api_ = pa_threaded_mainloop_get_api(loop_);
-        wake_ = api_->io_new(api_, wake_fds_[0], PA_IO_EVENT_INPUT, &PulseOutput::woken, this);
-        running_ = wake_ && pa_threaded_mainloop_start(loop_) == 0;
+        if (!loop_) return;
+        if (::pipe2(wake_fds_, O_NONBLOCK | O_CLOEXEC) == 0) {
+            pa_threaded_mainloop_set_name(loop_, "tavrin_sound");
+            api_ = pa_threaded_mainloop_get_api(loop_);
+            wake_ = api_->io_new(api_, wake_fds_[0], PA_IO_EVENT_INPUT, &PulseOutput::woken, this);
+            running_ = wake_ && pa_threaded_mainloop_start(loop_) == 0;
+        }
+        if (!running_) release();
     }
 
     // Hands `request` to the audio thread: a start replaces a start not yet
@@ -174,14 +179,24 @@ class PulseOutput {
         if (!finished_.wait_for(lock, std::chrono::seconds(3), [this] { return done_; })) return false;
         lock.unlock();
         pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
-        ::close(wake_fds_[0]);
-        ::close(wake_fds_[1]);
         running_ = false;
+        release();
         return true;
     }
 
   private:
+    // Frees the main loop, the pipe's event with it, and closes the pipe; the
+    // audio thread has ended or never ran.
+    void release() {
+        wake_ = nullptr;
+        if (loop_) pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        for (int& fd : wake_fds_) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+
     static void woken(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         char bytes[64];
         while (::read(fd, bytes, sizeof bytes) > 0) {

@@ -4,7 +4,8 @@
 // while; a socket that never answers, a bus that stops after the
 // authentication or after Hello, a stopped daemon and a missing socket do not.
 // The entries of a list are asked in their order, the first that connects
-// deciding.
+// deciding. A socket's path written with percent escapes is the path they
+// stand for.
 // labels: real-service
 #include <netinet/in.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -60,7 +62,9 @@ class TestBusProbe : public QObject {
     ChildDaemon cookie_daemon_;
     ChildDaemon anonymous_daemon_;
     ChildDaemon anonymous_hello_proxy_;
+    ChildDaemon escaped_proxy_;
     QLocalServer silent_;
+    QLocalServer escaped_silent_;
     std::vector<int> sockets_;
     QByteArray address_;
     QByteArray stopped_address_;
@@ -71,6 +75,7 @@ class TestBusProbe : public QObject {
     QByteArray silent_tcp_;
     QByteArray refused_tcp_;
     QByteArray refused_unix_;
+    QByteArray escaped_;  // "unix:path=" and a folder whose name the bus library reads escaped
 };
 
 // A bus daemon of its own listening on a tcp port of 127.0.0.1, with the
@@ -147,6 +152,20 @@ void TestBusProbe::initTestCase() {
     silent_tcp_ = loopback_socket(true);
     refused_tcp_ = loopback_socket(false);
     QVERIFY(!silent_tcp_.isEmpty() && !refused_tcp_.isEmpty());
+    // A live relay and a silent socket in a folder with a space and a comma
+    // in its name, which an address writes as %20 and %2c.
+    const QString odd = dir_.filePath("odd folder,name");
+    QVERIFY(QDir().mkpath(odd));
+    escaped_ = "unix:path=" + QFile::encodeName(dir_.path()) + "/odd%20folder%2cname";
+    QVERIFY2(start_bus_proxy(escaped_proxy_, odd + "/live", address_, dir_.filePath("escaped.log"), {"pass"},
+                             &error),
+             qPrintable(error));
+    QVERIFY(escaped_silent_.listen(odd + "/silent"));
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(escaped_ + "/live", "escaped");
+        QVERIFY2(bus.isConnected(), "the bus library reads the escaped address otherwise");
+    }
+    QDBusConnection::disconnectFromBus("escaped");
     // A unix socket bound and never listening: connecting to it is refused.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     QVERIFY(fd >= 0);
@@ -197,6 +216,9 @@ void TestBusProbe::what_answers_data() {
         << "unix:tmpdir=/tmp;" + address_ << 60000 << true;
     QTest::newRow("silent tcp, then live") << silent_tcp_ + ";" + address_ << 1500 << false;
     QTest::newRow("silent unix, then live") << here + "/silent;" + address_ << 1500 << false;
+    QTest::newRow("path with percent escapes, live") << escaped_ + "/live" << 60000 << true;
+    QTest::newRow("path with percent escapes, silent, then live")
+        << escaped_ + "/silent;" + address_ << 1500 << false;
     // A transport the probe cannot ask keeps the toolkit off, unless an entry before it decided.
     QTest::newRow("another transport, then live") << "unixexec:path=/bin/cat;" + address_ << 60000 << false;
     QTest::newRow("live, then another transport") << address_ + ";unixexec:path=/bin/cat" << 60000 << true;

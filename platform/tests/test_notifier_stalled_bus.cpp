@@ -1,7 +1,8 @@
 // Notifications on a real bus daemon behind a relay that stalls the senders
 // (platform/testing/bus_proxy.py): one that cannot be shown within its
-// display time of its time-up is dropped, never shown late, and a sender that
-// the bus never lets through ends by its own time limit.
+// display time of its time-up is dropped, never shown late, one held up for
+// less than that is shown, and a sender that the bus never lets through ends
+// by its own time limit.
 // labels: real-service
 #include <signal.h>
 #include <unistd.h>
@@ -46,6 +47,8 @@ class NotifierStalledBusTest : public QObject {
     void late_notifications_are_dropped_data();
     void late_notifications_are_dropped();
     void a_notification_past_its_time_is_never_started();
+    void notifications_held_within_their_time_are_shown_data();
+    void notifications_held_within_their_time_are_shown();
 
   private:
     QStringList received() const;
@@ -166,6 +169,29 @@ void NotifierStalledBusTest::a_notification_past_its_time_is_never_started() {
     QTRY_VERIFY_WITH_TIMEOUT(received().contains("after"), 120000);
     QCOMPARE(received().join(", "), "after");
     QCOMPARE(started.size(), 2);
+}
+
+// Two time-ups while the bus stalls for 5 s, the second waiting behind the
+// sender of the first: both are shown once the bus goes on, within the 10 s
+// that one without a display time of its own, or with one of 0, is given.
+void NotifierStalledBusTest::notifications_held_within_their_time_are_shown_data() {
+    QTest::addColumn<std::optional<int>>("timeout_s");
+    QTest::newRow("schedule timer, a display time of 10 s") << std::optional<int>(10);
+    QTest::newRow("impromptu timer, the service's own display time") << std::optional<int>();
+    QTest::newRow("a display time of 0, shown until closed") << std::optional<int>(0);
+}
+
+void NotifierStalledBusTest::notifications_held_within_their_time_are_shown() {
+    QFETCH(std::optional<int>, timeout_s);
+    stall(true);
+    notify_time_up("held 1", timeout_s);
+    notify_time_up("held 2", timeout_s);
+    const qint64 asked = notify::monotonic_ms();
+    QCOMPARE(started.size(), 1);
+    while (notify::monotonic_ms() < asked + 5000) QTest::qWait(100);
+    stall(false);
+    QTRY_COMPARE_WITH_TIMEOUT(received().size(), 2, 30000);
+    QCOMPARE(received().join(", "), "held 1, held 2");
 }
 
 QTEST_GUILESS_MAIN(NotifierStalledBusTest)

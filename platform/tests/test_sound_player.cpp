@@ -4,7 +4,9 @@
 // what came after, so that a sound still ringing from the row before cannot
 // pass for the row's own.
 // labels: real-service
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +31,7 @@
 namespace {
 
 const char* const no_server_child = "TAVRIN_SOUND_NO_SERVER_CHILD";
+const char* const no_pipe_child = "TAVRIN_SOUND_NO_PIPE_CHILD";
 const char* const sink = "tavrin_test";
 constexpr int rate = 44100;
 constexpr int frame_bytes = 4;  // 16-bit stereo
@@ -152,6 +156,54 @@ bool make_tone(const QString& file, double seconds, int hertz, double volume) {
         .ok();
 }
 
+// A file named .wav that holds no sound.
+bool make_garbage(const QString& file) {
+    QDir().mkpath(QFileInfo(file).path());
+    QFile garbage(file);
+    return garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
+// A sweep from 300 to 3000 Hz as a 16-bit stereo WAV file: no stretch of it
+// sounds like another.
+bool make_sweep(const QString& file, double seconds) {
+    QDir().mkpath(QFileInfo(file).path());
+    return run_command("sox", {"-n", "-r", QString::number(rate), "-b", "16", "-c", "2", file, "synth",
+                               QString::number(seconds), "sine", "300-3000", "vol", "0.5"})
+        .ok();
+}
+
+// Runs the test function `function` in a process of its own without an audio
+// server, in whose environment `variable` names its working folder, which
+// holds sound_files/tone.wav.
+CommandResult run_in_child(const char* variable, const QString& function) {
+    QTemporaryDir dir;
+    QTemporaryDir empty_runtime;
+    if (!make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5)) {
+        CommandResult failed;
+        failed.err = "sox could not make the tone";
+        return failed;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(variable, dir.path());
+    env.insert("XDG_RUNTIME_DIR", empty_runtime.path());
+    env.insert("HOME", empty_runtime.path());
+    env.insert("PULSE_SERVER", "unix:" + QDir(empty_runtime.path()).filePath("no_server"));
+    return run_command(QCoreApplication::applicationFilePath(), {function}, 30000, env);
+}
+
+// The descriptors this process holds, and the names of its threads.
+int open_descriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System).size());
+}
+QStringList thread_names() {
+    QStringList names;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QString("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly)) names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
 }  // namespace
 
 class SoundPlayerTest : public QObject {
@@ -159,17 +211,21 @@ class SoundPlayerTest : public QObject {
   private slots:
     void initTestCase();
     void cleanupTestCase();
-    void plays_each_sound_of_the_program_folder_data();
-    void plays_each_sound_of_the_program_folder();
+    void plays_each_sound_whole_data();
+    void plays_each_sound_whole();
+    void a_new_start_replaces_the_playing_sound_data();
     void a_new_start_replaces_the_playing_sound();
     void the_same_sound_again_starts_from_its_beginning();
-    void a_file_that_cannot_be_played_is_ignored();
+    void a_file_that_cannot_be_played_is_ignored_and_tried_again();
     void every_start_is_heard_across_the_idle_pause_data();
     void every_start_is_heard_across_the_idle_pause();
     void without_an_audio_server_play_returns_and_the_program_goes_on();
+    void an_output_that_cannot_be_made_keeps_nothing();
 
   private:
-    bool child() const { return qEnvironmentVariableIsSet(no_server_child); }
+    bool child() const {
+        return qEnvironmentVariableIsSet(no_server_child) || qEnvironmentVariableIsSet(no_pipe_child);
+    }
     // Starts the server once; false with `skip_reason_` when it cannot run here.
     bool server_ready();
     // A sound file to play by its relative name from the working folder `work_`.
@@ -232,69 +288,102 @@ bool SoundPlayerTest::server_ready() {
     return false;
 }
 
-void SoundPlayerTest::plays_each_sound_of_the_program_folder_data() {
-    QTest::addColumn<QString>("sound_name");
+// Each sound of the program folder, and a sweep of 4 s made here: longer than
+// what a start writes at once (2 s), so that the rest of it is written while
+// it plays.
+void SoundPlayerTest::plays_each_sound_whole_data() {
+    QTest::addColumn<QString>("sound_name");  // a sound setting, or none: the sweep
+    QTest::addColumn<double>("sweep_seconds");
     for (const char* name : {"Bubble Gum", "Clock Chime", "Tick Tock", "Ticking Clock"})
-        QTest::newRow(name) << name;
+        QTest::newRow(name) << name << 0.0;
+    QTest::newRow("a sweep longer than a start writes") << QString() << 4.0;
 }
 
-void SoundPlayerTest::plays_each_sound_of_the_program_folder() {
+void SoundPlayerTest::plays_each_sound_whole() {
     if (child()) QSKIP("runs in the test's own process");
     if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     QFETCH(QString, sound_name);
-    const std::optional<QString> file = sound_file_for(sound_name);
-    QVERIFY(file);
-    QVERIFY(QDir::setCurrent(ProgramFolderCopy::built_program_dir()));
-    QVERIFY2(QFile::exists(*file), qPrintable(*file + " is not in the program folder"));
+    QFETCH(double, sweep_seconds);
+    const QDir program_dir(ProgramFolderCopy::built_program_dir());
+    QString file = "sound_files/sweep.wav";
+    if (sweep_seconds > 0) {
+        QVERIFY(make_sweep(work_file(file), sweep_seconds));
+        QVERIFY(QDir::setCurrent(work_.path()));
+    } else {
+        const std::optional<QString> named = sound_file_for(sound_name);
+        QVERIFY(named);
+        file = *named;
+        QVERIFY(QDir::setCurrent(program_dir.path()));
+        QVERIFY2(QFile::exists(file), qPrintable(file + " is not in the program folder"));
+    }
+    const QString played = QDir::current().absoluteFilePath(file);
+    const std::vector<int16_t> whole = clip_of(played, "-0");
+    QVERIFY2(!whole.empty(), qPrintable(played));
 
     Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
     QVERIFY(recording.started());
     QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
-    SoundPlayer::instance().play(*file);
-    QTRY_VERIFY2_WITH_TIMEOUT(recording.audible_seconds() > 0, qPrintable(*file + " was not heard"), 10000);
+    SoundPlayer::instance().play(file);
+    QTRY_VERIFY2_WITH_TIMEOUT(recording.audible_seconds() > 0, qPrintable(file + " was not heard"), 10000);
     const qint64 heard = recording.bytes();
-    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > heard + rate * frame_bytes,
-                             10000);  // the whole clip and more
+    // The whole sound and a second more.
+    QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > heard + (qint64(whole.size()) + rate) * frame_bytes, 30000);
     recording.stop();
 
-    // Its own beginning is heard, once, and no other program sound starts.
+    // Its own beginning is heard, once, and no (other) program sound starts.
+    QStringList sounds;
+    for (const QString& sound : program_sound_files()) sounds << program_dir.absoluteFilePath(sound);
+    if (!sounds.contains(played)) sounds << played;
     const std::vector<int16_t> since_silence = recording.left();
     std::vector<sound_monitor::Start> own;
-    for (const QString& sound : program_sound_files()) {
+    for (const QString& sound : sounds) {
         const std::vector<int16_t> clip = clip_of(sound);
         QVERIFY2(!clip.empty(), qPrintable(sound));
         const std::vector<sound_monitor::Start> starts =
             sound_monitor::find_starts(since_silence, clip, 0.9, rate / 4);
         QVERIFY2(
-            starts.size() == (sound == *file ? 1u : 0u),
+            starts.size() == (sound == played ? 1u : 0u),
             qPrintable(
-                QString("%1 started %2 times after %3 was played").arg(sound).arg(starts.size()).arg(*file)));
-        if (sound == *file) own = starts;
+                QString("%1 started %2 times after %3 was played").arg(sound).arg(starts.size()).arg(file)));
+        if (sound == played) own = starts;
     }
     // And all of it, as the file has it: no gap, nothing missing.
-    const std::vector<int16_t> whole = clip_of(*file, "-0");
     const int64_t begins = sound_monitor::aligned_start(since_silence, own.front().frame, whole);
     const int64_t gap = sound_monitor::gap_in(since_silence, begins, whole, int64_t(whole.size()));
     QVERIFY2(gap < 0, qPrintable(QString("%1 differs from its file, with %2 ms of silence there")
-                                     .arg(*file)
+                                     .arg(file)
                                      .arg(double(gap) * 1000 / rate)));
+}
+
+// A start ends the sound ringing: with a loud sound of its own, or, when its
+// file cannot be played (missing, or no sound), with nothing.
+void SoundPlayerTest::a_new_start_replaces_the_playing_sound_data() {
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("playable");
+    QTest::newRow("a sound") << "sound_files/short_loud.wav" << true;
+    QTest::newRow("a missing file") << "sound_files/absent.wav" << false;
+    QTest::newRow("a file that is no sound") << "sound_files/not_a_sound.wav" << false;
 }
 
 void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
     if (child()) QSKIP("runs in the test's own process");
     if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
+    QFETCH(QString, second);
+    QFETCH(bool, playable);
     QVERIFY(make_tone(work_file("sound_files/long_quiet.wav"), 4.0, 440, 0.1));
     QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
+    QVERIFY(make_garbage(work_file("sound_files/not_a_sound.wav")));
+    QVERIFY(!QFile::exists(work_file("sound_files/absent.wav")));
     QVERIFY(QDir::setCurrent(work_.path()));
 
-    Recording recording(work_file("replace.raw"));
+    Recording recording(work_file(QTest::currentDataTag() + QString(".raw")));
     QVERIFY(recording.started());
     QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
     SoundPlayer::instance().play("sound_files/long_quiet.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.audible_seconds() > 0, 10000);
 
-    SoundPlayer::instance().play("sound_files/short_loud.wav");
-    QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);  // the second sound came out
+    SoundPlayer::instance().play(second);
+    if (playable) QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);  // the second sound came out
     const qint64 end = recording.bytes();
     // As long again as the quiet sound would have gone on.
     QTRY_VERIFY_WITH_TIMEOUT(recording.bytes() > end + 4 * rate * frame_bytes, 20000);
@@ -302,7 +391,9 @@ void SoundPlayerTest::a_new_start_replaces_the_playing_sound() {
 
     // The quiet sound would have gone on for four seconds.
     const double audible = recording.audible_seconds();
-    QVERIFY2(audible > 0.3 && audible < 2.0, qPrintable(QString("audible for %1 s").arg(audible)));
+    QVERIFY2(audible < 2.0 && (!playable || audible > 0.3),
+             qPrintable(QString("audible for %1 s").arg(audible)));
+    if (!playable) return;
     // Nothing of it comes after the loud sound (0.4 s): what it had queued was dropped.
     const std::vector<int16_t> left = recording.left();
     const auto loud = std::find_if(left.begin(), left.end(), [](int16_t v) { return std::abs(v) > 16384; });
@@ -341,15 +432,14 @@ void SoundPlayerTest::the_same_sound_again_starts_from_its_beginning() {
     recording.stop();
 }
 
-void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
+// A file that cannot be played leaves the player working, and is read again
+// at its next start: once put in place, it is heard.
+void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored_and_tried_again() {
     if (child()) QSKIP("runs in the test's own process");
     if (!server_ready()) TAVRIN_SKIP_MISSING(skip_reason_);
     QVERIFY(make_tone(work_file("sound_files/short_loud.wav"), 0.4, 880, 0.9));
-    {
-        QFile garbage(work_file("sound_files/garbage.wav"));
-        QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray(4096, '\x5a'));
-    }
+    QVERIFY(make_garbage(work_file("sound_files/garbage.wav")));
+    QVERIFY(!QFile::exists(work_file("sound_files/missing.wav")));
     QVERIFY(QDir::setCurrent(work_.path()));
 
     Recording recording(work_file("failures.raw"));
@@ -361,6 +451,15 @@ void SoundPlayerTest::a_file_that_cannot_be_played_is_ignored() {
     // The player is not left broken: the next start plays.
     SoundPlayer::instance().play("sound_files/short_loud.wav");
     QTRY_VERIFY_WITH_TIMEOUT(recording.peak() > 0.5, 10000);
+
+    for (const QString file : {"sound_files/missing.wav", "sound_files/garbage.wav"}) {
+        QFile::remove(work_file(file));
+        QVERIFY(make_tone(work_file(file), 0.4, 660, 0.9));
+        QVERIFY2(recording.wait_for_silence(), "the sink never fell silent");
+        SoundPlayer::instance().play(file);
+        QTRY_VERIFY2_WITH_TIMEOUT(recording.peak() > 0.5,
+                                  qPrintable(file + " was not heard once it could be played"), 10000);
+    }
     recording.stop();
 }
 
@@ -424,17 +523,38 @@ void SoundPlayerTest::without_an_audio_server_play_returns_and_the_program_goes_
         return;
     }
     if (QStandardPaths::findExecutable("sox").isEmpty()) TAVRIN_SKIP_MISSING("sox is not installed");
-    QTemporaryDir dir;
-    QTemporaryDir empty_runtime;
-    QVERIFY(make_tone(QDir(dir.path()).filePath("sound_files/tone.wav"), 0.3, 440, 0.5));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(no_server_child, dir.path());
-    env.insert("XDG_RUNTIME_DIR", empty_runtime.path());
-    env.insert("HOME", empty_runtime.path());
-    env.insert("PULSE_SERVER", "unix:" + QDir(empty_runtime.path()).filePath("no_server"));
     const CommandResult run =
-        run_command(QCoreApplication::applicationFilePath(),
-                    {"without_an_audio_server_play_returns_and_the_program_goes_on"}, 30000, env);
+        run_in_child(no_server_child, "without_an_audio_server_play_returns_and_the_program_goes_on");
+    QVERIFY2(run.ok(), (run.out + run.err).constData());
+}
+
+// An output that cannot be made once its main loop is, for want of a
+// descriptor for its pipe (the process may open only the two that the main
+// loop takes), gives the main loop back at once: the process holds as many
+// descriptors after the start as before, and no audio thread; the program
+// goes on.
+void SoundPlayerTest::an_output_that_cannot_be_made_keeps_nothing() {
+    if (child()) {
+        QVERIFY(QDir::setCurrent(qEnvironmentVariable(no_pipe_child)));
+        const int descriptors = open_descriptors();
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        // Descriptors are given lowest first: below the limit two are free.
+        int limit = 0;
+        for (int free = 0; free < 2; ++limit)
+            if (::fcntl(limit, F_GETFD) < 0 && errno == EBADF) ++free;
+        rlimit two_more = before;
+        two_more.rlim_cur = rlim_t(limit);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &two_more), 0);
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        QVERIFY2(!thread_names().contains("tavrin_sound"), "the audio thread was made all the same");
+        QCOMPARE(open_descriptors(), descriptors);
+        SoundPlayer::instance().play("sound_files/tone.wav");
+        return;
+    }
+    if (QStandardPaths::findExecutable("sox").isEmpty()) TAVRIN_SKIP_MISSING("sox is not installed");
+    const CommandResult run = run_in_child(no_pipe_child, "an_output_that_cannot_be_made_keeps_nothing");
     QVERIFY2(run.ok(), (run.out + run.err).constData());
 }
 
