@@ -22,6 +22,13 @@
 # program Failed. With TAVRIN_REQUIRE_SERVICES=1 in the environment (as
 # scripts/test sets it) each of those skips is a failure naming what is missing.
 
+# Under TAVRIN_SANITIZE every test runs with the sanitizers' options: a memory
+# fault, a leak at the end or undefined behaviour ends the test, with its stack.
+set(TAVRIN_TEST_SANITIZE_ENV)
+if(TAVRIN_SANITIZE)
+  set(TAVRIN_TEST_SANITIZE_ENV "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
 # tavrin_test_properties(<test> <file> <default label>): labels and locks of
 # the test from its file's comment lines.
 function(tavrin_test_properties test file default_label)
@@ -72,8 +79,10 @@ function(tavrin_add_unit_tests library)
     else()
       add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/run_unit_test.sh $<TARGET_FILE:${name}>)
     endif()
+    set(environment QT_QPA_PLATFORM=offscreen TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR}
+                    TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR} ${TAVRIN_TEST_SANITIZE_ENV})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "${environment}"
       SKIP_RETURN_CODE 77 TIMEOUT 600)
     tavrin_test_properties(${name} ${source} unit)
   endforeach()
@@ -87,8 +96,10 @@ function(tavrin_add_script_test name script)
     return()
   endif()
   add_test(NAME ${name} COMMAND bash ${script})
+  set(environment TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR} TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+                  TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR} ${TAVRIN_TEST_SANITIZE_ENV})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "TAVRIN_PROGRAM_DIR=${TAVRIN_PROGRAM_DIR};TAVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};TAVRIN_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "${environment}"
     SKIP_RETURN_CODE 77 TIMEOUT 900)
   set(default_label e2e)
   if(ARGC GREATER 2)

@@ -46,3 +46,21 @@ build_preset() {
     fi
     (cd "$TAVRIN_ROOT" && cmake --build --preset "$preset" -j"${TAVRIN_JOBS:-$(nproc)}")
 }
+
+# require_display: succeeds where the program has a display to show its
+# windows on: an X display (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY,
+# a socket in XDG_RUNTIME_DIR or an absolute path, that exists). Elsewhere it
+# says there is none and how to run the program under a virtual display.
+require_display() {
+    [ -z "${DISPLAY:-}" ] || return 0
+    local socket="${WAYLAND_DISPLAY:-}"
+    if [ -n "$socket" ]; then
+        [ "${socket:0:1}" = / ] || socket="${XDG_RUNTIME_DIR:-}/$socket"
+        [ ! -S "$socket" ] || return 0
+    fi
+    echo "There is no display here, so Tavrin cannot show its windows." >&2
+    [ -z "${WAYLAND_DISPLAY:-}" ] || echo "(DISPLAY is empty, and WAYLAND_DISPLAY names no socket: $socket)" >&2
+    echo "Run it under a virtual display instead:" >&2
+    echo "    xvfb-run -a -s '-screen 0 1920x1080x24' bash scripts/run" >&2
+    return 1
+}

@@ -2,7 +2,7 @@
 // bus and a display of the test's own, reading markup and not reading it.
 // labels: real-service
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QJsonArray>
@@ -55,11 +55,13 @@ void NotifierDunstTest::initTestCase() {
     QVERIFY(QDir::setCurrent(dir_.path()));
 }
 
+// A plain method call: an interface object would introspect the server and
+// leave the meta-object it builds with the connection for good.
 QStringList NotifierDunstTest::capabilities() {
-    QDBusInterface server("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                          "org.freedesktop.Notifications");
-    server.setTimeout(5000);
-    const QDBusReply<QStringList> reply = server.call("GetCapabilities");
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       "org.freedesktop.Notifications", "GetCapabilities");
+    const QDBusReply<QStringList> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
     return reply.isValid() ? reply.value() : QStringList{"no answer"};
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -77,6 +78,9 @@ void NotifierStalledBusTest::initTestCase() {
 }
 
 void NotifierStalledBusTest::init() {
+    // The senders of the case before have ended and been reaped: a sender
+    // still running would hold this case's first notification back.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(started.cbegin(), started.cend(), gone), 60000);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir_.filePath("bus")));
     bus_.service.received.clear();
     started.clear();

@@ -77,7 +77,7 @@ run_case() {
     poll 60 at_least_accepted "$dir" 2 >/dev/null ||
         fail "$name: the toolkit made no connection of its own to the bus ($(accepted_count "$dir") in all)"
     control="$(run_first_event "$main")" || fail "$name: no timer window after \"Run Schedule\""
-    xdotool windowfocus --sync "$main"
+    focus_window "$main" || fail "$name: the main window could not be given the focus"
     touch "$dir/stall"
 
     # The time-up's notification: PASS connections pass, the next one stalls.
@@ -98,24 +98,24 @@ run_case() {
     local turn
     exec {turn}>"$E2E_TMP/../exit-turn"
     flock "$turn"
-    keys_to "$main" alt+f e
+    keys_to "$main" alt+f e || fail "$name: File > Exit could not be pressed"
     local box t_yes t_end status=0
     box="$(box_of "$TAVRIN_PID" Save 60)" || fail "$name: Exit asked no \"Save\" question"
-    keys_to "$box" n
+    keys_to "$box" n || fail "$name: No could not be pressed in the \"Save\" question"
     box="$(box_of "$TAVRIN_PID" Close 60)" || fail "$name: Exit asked no \"Close\" question"
-    xdotool windowfocus --sync "$box"
+    focus_window "$box" || fail "$name: the \"Close\" question could not be given the focus"
     # From the moment the key is with the display (xdotool's own start is the
     # check's, not the program's) to the moment the shell reaps the program,
     # read from the shell's own clock; a watchdog ends a program that hangs.
-    xdotool key y
+    xdotool key y || fail "$name: Yes could not be pressed in the \"Close\" question"
     t_yes="$EPOCHREALTIME"
     local watchdog
     (
         trap 'kill "$nap" 2>/dev/null; exit 0' TERM
         sleep 60 &
         nap=$!
-        wait "$nap"
-        kill -KILL "$TAVRIN_PID" 2>/dev/null
+        wait "$nap" || true
+        kill -KILL "$TAVRIN_PID" 2>/dev/null || true
     ) &
     watchdog=$!
     wait "$TAVRIN_PID" || status=$?
@@ -148,9 +148,13 @@ CASES="$(
     done
 )"
 
-# round N [LOAD]: every case side by side, under LOAD busy loops.
+# round N [LOAD]: every case side by side, under LOAD busy loops; a case that
+# failed sets ROUNDS_FAILED. A round is called as a plain command, never as a
+# condition: there a failing step would not end its case (errexit is ignored
+# in all that a condition runs, the cases' subshells too).
+ROUNDS_FAILED=0
 round() {
-    local number="$1" load="${2:-0}" i pids=() loops=() name how pass path failed=0
+    local number="$1" load="${2:-0}" i pids=() loops=() name how pass path
     for ((i = 0; i < load; i++)); do
         (while :; do :; done) &
         loops+=($!)
@@ -161,23 +165,26 @@ round() {
         (run_case "$E2E_TMP/$number/$name" "$name" "$how" "$pass" "$path") >"$E2E_TMP/$number/$name/out" 2>&1 &
         pids+=("$!:$name")
     done <<<"$CASES"
-    local entry
+    local entry status out
     for entry in "${pids[@]}"; do
-        if wait "${entry%%:*}"; then
+        status=0
+        wait "${entry%%:*}" || status=$?
+        out="$E2E_TMP/$number/${entry#*:}/out"
+        if [ "$status" -eq 0 ]; then
             echo "round $number (load $load): $(cat "$E2E_TMP/$number/${entry#*:}/result")"
         else
-            echo "round $number (load $load): ${entry#*:} FAILED:" >&2
-            sed 's/^/    /' "$E2E_TMP/$number/${entry#*:}/out" >&2
-            failed=1
+            # A case killed from outside says nothing itself: its status says it.
+            echo "round $number (load $load): ${entry#*:} FAILED with status $status$([ "$status" -le 128 ] ||
+                echo " (signal $((status - 128)))"):" >&2
+            if [ -s "$out" ]; then sed 's/^/    /' "$out" >&2; else echo "    (the case printed nothing)" >&2; fi
+            ROUNDS_FAILED=1
         fi
     done
     for i in "${loops[@]}"; do kill "$i" 2>/dev/null || true; done
-    return "$failed"
 }
 
-status=0
-round 1 || status=1
-round 2 || status=1
-round 3 8 || status=1
-[ "$status" -eq 0 ] || fail "the end was not prompt and clean on a stalled bus in every case"
+round 1
+round 2
+round 3 8
+[ "$ROUNDS_FAILED" -eq 0 ] || fail "the end was not prompt and clean on a stalled bus in every case"
 echo "bus stalled at the end: ok"

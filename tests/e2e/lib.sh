@@ -29,6 +29,18 @@ fail() {
     exit 1
 }
 
+# A step that fails where `set -e` ends the check says what failed, where, and
+# with which status, as fail does: no check ends without a word. The trap is
+# inherited by functions and subshells (errtrace); it speaks only where errexit
+# is in force, so a failure that the check tests for (if, ||, !) or that a
+# command substitution lets pass stays quiet, as before.
+set -o errtrace
+failed_step() {
+    [[ $- == *e* ]] || return 0
+    fail "$3: \`$2\` failed with status $1"
+}
+trap 'failed_step $? "$BASH_COMMAND" "${BASH_SOURCE[0]##*/} line $LINENO${FUNCNAME:+ (in $FUNCNAME)}"' ERR
+
 # A check that needs a service or tool missing here is reported Skipped (exit
 # 77, CTest's SKIP_RETURN_CODE), never Passed; with TAVRIN_REQUIRE_SERVICES=1
 # (as scripts/test sets it) it fails instead, naming what is missing.
@@ -245,13 +257,41 @@ steady_checksum() {
     done
 }
 
+# x_wait ID WHAT COMMAND...: runs the X request COMMAND until the X server
+# takes it, as a busy one may refuse it for a while (a window not yet viewable),
+# for 60 s at most; fails at once when window ID is gone. A failure says WHAT
+# could not be done and what the server answered last.
+x_wait() {
+    local id="$1" what="$2" deadline=$((SECONDS + 60)) err="$E2E_TMP/x_wait.err"
+    shift 2
+    until "$@" 2>"$err"; do
+        if ! xwininfo -id "$id" >/dev/null 2>&1; then
+            echo "$what: window $id is gone" >&2
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$what: the X server refused it for 60 s: $(cat "$err")" >&2
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+
+# focus_window ID: gives window ID the input focus (no window manager runs here).
+focus_window() {
+    x_wait "$1" "window $1 could not be given the focus" xdotool windowfocus --sync "$1"
+}
+
 # Presses keys in the window with id $1.
 keys_to() {
     local id="$1"
     shift
-    # No window manager runs here: focus the window, then type through XTEST.
-    xdotool windowfocus --sync "$id"
-    xdotool key --delay 50 "$@"
+    # Focus the window, then type through XTEST.
+    focus_window "$id" || return 1
+    xdotool key --delay 50 "$@" || {
+        echo "the keys $* could not be pressed in window $id" >&2
+        return 1
+    }
 }
 
 screenshot() {
@@ -260,7 +300,12 @@ screenshot() {
 
 # click_in ID X Y: a left click at (X, Y) inside window ID.
 click_in() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1
+    x_wait "$1" "the pointer could not be moved to $2,$3 of window $1" xdotool mousemove --window "$1" "$2" "$3" ||
+        return 1
+    xdotool click 1 || {
+        echo "no click could be made at $2,$3 of window $1" >&2
+        return 1
+    }
     sleep 0.3
 }
 
@@ -324,8 +369,8 @@ make_immutable() {
 # presses "Run Schedule"; prints the id of the timer's first window.
 run_first_event() {
     locate_main_window_controls "$1"
-    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4))
-    click_in "$1" $((bx + bw / 2)) $((by + bh / 2))
+    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4)) || return 1
+    click_in "$1" $((bx + bw / 2)) $((by + bh / 2)) || return 1
     wait_for_window "Timer" 60 | head -n1
 }
 
@@ -333,11 +378,12 @@ run_first_event() {
 # run, with $t_run the wall clock just before the click on "Run Schedule" and
 # the timer's control window in $control.
 run_first_event_timed() {
-    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4))
-    xdotool mousemove --window "$1" $((bx + bw / 2)) $((by + bh / 2))
+    click_in "$1" $((row_x + row_w / 2)) $((row_y + 4)) || fail "the first row could not be clicked"
+    x_wait "$1" "the pointer could not be moved onto \"Run Schedule\"" \
+        xdotool mousemove --window "$1" $((bx + bw / 2)) $((by + bh / 2)) || fail "\"Run Schedule\" could not be pointed at"
     sleep 0.3
     t_run="$(now)"
-    xdotool click 1
+    xdotool click 1 || fail "no click could be made on \"Run Schedule\""
     control="$(wait_for_window "Timer" 60 | head -n1)" || fail "\"Run Schedule\" opened no timer"
 }
 
@@ -461,8 +507,8 @@ box_says() {
     shift
     [ -x "$tool" ] || fail "the box tool $tool is not built"
     # Alike but for the pointer and the focus: away from the box, and on it.
-    xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1))
-    xdotool windowfocus --sync "$id"
+    xdotool mousemove $((SCREEN_W - 1)) $((SCREEN_H - 1)) || fail "the pointer could not be moved off the box"
+    focus_window "$id" || fail "the box could not be given the focus"
     shown="$(steady_checksum "$id" "$E2E_TMP/box.png")" || fail "the box never held still"
     keys_to "$id" Return
     for text in "$@"; do
@@ -471,7 +517,7 @@ box_says() {
         pid=$!
         E2E_PIDS+=("$pid")
         reference="$(box_of "$pid" Error 60)" || fail "the box tool showed no box: $(cat "$E2E_TMP/box-tool.log")"
-        xdotool windowfocus --sync "$reference"
+        focus_window "$reference" || fail "the box tool's box could not be given the focus"
         [ "$(steady_checksum "$reference" "$E2E_TMP/reference-$i.png")" != "$shown" ] || {
             keys_to "$reference" Return
             echo "$text"
