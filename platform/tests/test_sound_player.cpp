@@ -539,9 +539,12 @@ void SoundPlayerTest::an_output_that_cannot_be_made_keeps_nothing() {
         const int descriptors = open_descriptors();
         rlimit before{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
-        // Descriptors are given lowest first: below the limit two are free.
+        // Descriptors are given lowest first: below the limit three are free,
+        // one more than the main loop's pipe takes, so that the output's own
+        // pipe cannot be made (and a sanitizer's checks, which make a pipe of
+        // their own while the sound file is open, still can).
         int limit = 0;
-        for (int free = 0; free < 2; ++limit)
+        for (int free = 0; free < 3; ++limit)
             if (::fcntl(limit, F_GETFD) < 0 && errno == EBADF) ++free;
         rlimit two_more = before;
         two_more.rlim_cur = rlim_t(limit);
