@@ -13,9 +13,9 @@
 #   the close. A SIGHUP then, during the end, is the same request: the end
 #   goes on, status 0, ALPHA named.
 # - SIGTERM while a record (ALPHA, closed with Escape) is kept on a database
-#   removed during the run, with the X server stopped as standard error names
-#   the record: the end, past the store, is held in the application's
-#   teardown, which waits for the server. A SIGHUP then is still the same
+#   removed during the run, with the X server stopped while the end waits to
+#   write its report (a pipe left full): the end, past the store, is held in
+#   the application's teardown, which waits for the server. A SIGHUP then is still the same
 #   request: once the server goes on, status 0, ALPHA named.
 # - SIGTERM, SIGHUP and SIGINT with no record kept, the main window idle, its
 #   "Save" question open, or a timer running: a clean end, nothing said about
@@ -29,22 +29,20 @@ xvfb="${E2E_PIDS[0]}"  # the X server, start_xvfb's process
 fresh_profile
 db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
 
-# start_program [--error-pipe[=COPIER]] [ENV OPTION]: the program from its
-# program folder with the three signals at their defaults (a shell's
-# background job starts with SIGINT ignored), or as the env OPTION sets them;
-# its standard error in $err, its pid in $TAVRIN_PID, its main window in
-# $main. With --error-pipe its standard error is a pipe that $reader copies to
-# $err: cat, or the command COPIER (from its standard input to its output).
+# start_program [--error-pipe] [ENV OPTION]: the program from its program
+# folder with the three signals at their defaults (a shell's background job
+# starts with SIGINT ignored), or as the env OPTION sets them; its standard
+# error in $err, its pid in $TAVRIN_PID, its main window in $main. With
+# --error-pipe its standard error is a pipe that $reader copies to $err.
 start_program() {
     err="$E2E_TMP/tavrin-err-$RANDOM.log"
-    local to="$err" copier=cat
-    if [[ "${1:-}" == --error-pipe* ]]; then
-        [[ "$1" == --error-pipe=* ]] && copier="${1#--error-pipe=}"
+    local to="$err"
+    if [ "${1:-}" = --error-pipe ]; then
         shift
         to="$E2E_TMP/error-pipe"
         rm -f "$to"
         mkfifo "$to"
-        "$copier" <"$to" >"$err" &
+        cat <"$to" >"$err" &
         reader=$!
         E2E_PIDS+=("$reader")
     fi
@@ -66,6 +64,28 @@ end_by() {
     wait "$TAVRIN_PID" || status=$?
     [ "$status" -eq 0 ] || fail "$2: ${names}ended the program with status $status"
     printf '%s: %sended it with status 0, %.2f s after the first\n' "$2" "$names" "$(calc "$(now) - $sent")"
+}
+
+# fill_error_pipe: stops $reader and fills the pipe of the program's standard
+# error (--error-pipe), so that the program's next write there waits until
+# $reader goes on; writes_error is true while the program's main thread waits
+# in that write.
+fill_error_pipe() {
+    kill -s STOP "$reader"
+    python3 -c '
+import os, sys
+pipe = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
+for size in (4096, 1):
+    try:
+        while True:
+            os.write(pipe, b"\n" * size)
+    except BlockingIOError:
+        pass' "$E2E_TMP/error-pipe"
+}
+write_call="$(printf '#include <sys/syscall.h>\nSYS_write\n' | cc -E -P - | tail -n1)"
+writes_error() {
+    local call fd rest
+    read -r call fd rest <"/proc/$TAVRIN_PID/syscall" && [ "$call" = "$write_call" ] && [ "$fd" = 0x2 ]
 }
 
 # ---- two records kept on a locked store, then SIGTERM ----
@@ -121,21 +141,8 @@ wait "$holder" 2>/dev/null || true
 store_is "$db" "SELECT count(*) FROM analysis" "0 " || fail "the store holds records it should have lost"
 
 # ---- a record kept, then SIGTERM; SIGHUP with the end past the store ----
-# stop_x_at_report: copies standard error and stops the X server the moment
-# the store's report names ALPHA.
-stop_x_at_report() {
-    python3 -c '
-import os, signal, sys
-said, stopped = b"", False
-while chunk := os.read(0, 65536):
-    os.write(1, chunk)
-    said += chunk
-    if not stopped and b"\"ALPHA\": time given" in said and said.endswith(b"\n"):
-        os.kill(int(sys.argv[1]), signal.SIGSTOP)
-        stopped = True' "$xvfb"
-}
 seed_profile "INSERT INTO tavrin(title, time) VALUES ('ALPHA', 1), ('BETA', 1);"
-start_program --error-pipe=stop_x_at_report
+start_program --error-pipe
 locate_main_window_controls "$main"
 run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
@@ -144,11 +151,14 @@ sleep_until "$(calc "$t_run + 12.5")"
 xdotool windowfocus --sync "$control"
 xdotool key Escape
 box_of "$TAVRIN_PID" Error 60 >/dev/null || fail "no \"Error\" box after the timer closed on a removed database"
+fill_error_pipe
 kill -s TERM "$TAVRIN_PID"
-x_stopped() { [ "$(awk '{ print $3 }' "/proc/$xvfb/stat")" = T ]; }
-poll 60 x_stopped || fail "the end did not come to name ALPHA on standard error: $(cat "$err")"
-# Past the store, the end comes to the application's teardown, where its main
-# thread waits for the stopped server.
+poll 60 writes_error ||
+    fail "the end did not come to write on standard error (its main thread: $(cat "/proc/$TAVRIN_PID/syscall" 2>&1))"
+# The X server stopped while the end waits to write its report: past the
+# store, the application's teardown waits for the server.
+kill -s STOP "$xvfb"
+kill -s CONT "$reader"
 futex_call="$(printf '#include <sys/syscall.h>\nSYS_futex\n' | cc -E -P - | tail -n1)"
 waits() {
     local call rest
@@ -185,22 +195,8 @@ timer_windows="$(xdotool search --name '^Timer$' 2>/dev/null || true)"
 [ "$(echo "$timer_windows" | wc -w)" -eq 2 ] || fail "not two timer windows but: $timer_windows"
 # The pipe is left full, its reader stopped: the program's next write to
 # standard error waits until the reader goes on.
-kill -s STOP "$reader"
-python3 -c '
-import os, sys
-pipe = os.open(sys.argv[1], os.O_WRONLY | os.O_NONBLOCK)
-for size in (4096, 1):
-    try:
-        while True:
-            os.write(pipe, b"\n" * size)
-    except BlockingIOError:
-        pass' "$E2E_TMP/error-pipe"
+fill_error_pipe
 kill -s TERM "$TAVRIN_PID"
-write_call="$(printf '#include <sys/syscall.h>\nSYS_write\n' | cc -E -P - | tail -n1)"
-writes_error() {
-    local call fd rest
-    read -r call fd rest <"/proc/$TAVRIN_PID/syscall" && [ "$call" = "$write_call" ] && [ "$fd" = 0x2 ]
-}
 poll 60 writes_error ||
     fail "the end did not come to write on standard error (its main thread: $(cat "/proc/$TAVRIN_PID/syscall" 2>&1))"
 left="$(xdotool search --name '^Timer$' 2>/dev/null || true)"
