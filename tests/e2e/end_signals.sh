@@ -148,8 +148,7 @@ run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
 rm -f "$db"
 sleep_until "$(calc "$t_run + 12.5")"
-xdotool windowfocus --sync "$control"
-xdotool key Escape
+keys_to "$control" Escape || fail "Escape could not be pressed in the timer"
 box_of "$TAVRIN_PID" Error 60 >/dev/null || fail "no \"Error\" box after the timer closed on a removed database"
 fill_error_pipe
 kill -s TERM "$TAVRIN_PID"
@@ -188,8 +187,7 @@ run_first_event_timed "$main"
 sleep_until "$(calc "$t_run + 3")"
 hold_store "$db" 0 "$E2E_TMP/release"
 sleep_until "$(calc "$t_run + 12.5")"
-xdotool windowfocus --sync "$control"
-xdotool key Right
+keys_to "$control" Right || fail "Right could not be pressed in the timer"
 # ALPHA is kept, not stored; BETA's clock runs on, in the timer's two windows.
 timer_windows="$(xdotool search --name '^Timer$' 2>/dev/null || true)"
 [ "$(echo "$timer_windows" | wc -w)" -eq 2 ] || fail "not two timer windows but: $timer_windows"
