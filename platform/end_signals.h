@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -22,11 +23,15 @@ namespace platform {
 //   alarm, so the end goes on (the store's last try, the records it could not
 //   take written to standard error) and comes at the latest `grace_s` seconds
 //   after the first signal; that kind sent again ends the process at once.
+// Whenever the process is ended so, at once or by the alarm (or by a SIGALRM
+// from elsewhere), its last words (set_last_words) are written to standard
+// error first, whatever the program was doing: nothing that the program still
+// held goes unsaid.
 // A signal that the program was started with ignored (SIGHUP under nohup,
 // SIGINT in a shell's background job) stays ignored; SIGALRM alone is taken
-// back to its default and unblocked, so that the alarm always ends the
-// process. On Windows it does
-// nothing: a console's close and Ctrl+C end the process as before.
+// whatever it was started with, and unblocked, so that the alarm always ends
+// the process. On Windows it does nothing: a console's close and Ctrl+C end
+// the process as before, and there are no last words.
 class EndSignals {
   public:
     // How long an end may take, from the first signal, before SIGALRM ends
@@ -41,6 +46,13 @@ class EndSignals {
     // True once one of the signals has ended the loop: a loop started after
     // that would never be ended by it.
     bool received() const;
+
+    // What standard error is told when the process is ended before its end
+    // could say it (the same signal again, the alarm): the text as it stands
+    // now, replacing the one before; empty for nothing. Kept for the
+    // process's life, also before and after an EndSignals lives. Not for a
+    // signal handler: it allocates.
+    static void set_last_words(const std::string& words);
 
   private:
     struct Watch;

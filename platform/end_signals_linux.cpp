@@ -1,6 +1,8 @@
 // SIGTERM, SIGHUP and SIGINT as a close of the program: the handler only
 // writes the signal's number into a pipe (the one thing it may safely do), and
-// the pipe's reading end, watched by the event loop, ends the loop.
+// the pipe's reading end, watched by the event loop, ends the loop. Where the
+// process ends at once instead, the handler writes the last words, made
+// beforehand, to standard error and ends it as the signal does.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <deque>
+#include <memory>
 
 #include "platform/end_signals.h"
 
@@ -33,9 +37,56 @@ volatile sig_atomic_t write_end = -1;
 // set it, also when two threads handle two signals in the same moment.
 std::atomic_flag end_begun;
 
+// Set by the first of each kind: that kind again ends the process at once.
+std::array<std::atomic_flag, end_signals.size()> seen;
+
+// The last words as a handler reads them: one text, never changed once
+// published. A new text is published whole, by the pointer; the texts before
+// it stay for a while, so that a handler on another thread still writing one
+// never reads freed memory.
+struct Words {
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+};
+std::atomic<const Words*> last_words{nullptr};
+static_assert(std::atomic<const Words*>::is_always_lock_free);
+
+void say_last_words() {
+    const Words* words = last_words.load();
+    if (!words) return;
+    size_t written = 0;
+    while (written < words->size) {
+        const ssize_t n = ::write(STDERR_FILENO, words->text.get() + written, words->size - written);
+        if (n > 0)
+            written += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
+}
+
+// Ends the process as `number` does by default, its last words said first.
+// Called from a handler of that signal, where it is blocked: unblocked, its
+// default action comes at the raise.
+void end_now(int number) {
+    say_last_words();
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    ::sigaction(number, &by_default, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(number);
+}
+
 extern "C" void on_end_signal(int number) {
     const int saved = errno;
     if (!end_begun.test_and_set()) ::alarm(EndSignals::grace_s);
+    for (size_t i = 0; i < end_signals.size(); ++i)
+        if (end_signals[i] == number && seen[i].test_and_set()) end_now(number);
     const unsigned char byte = static_cast<unsigned char>(number);
     // Non-blocking: a full pipe already holds a request that is still unread.
     if (write_end >= 0 && ::write(write_end, &byte, 1) < 0) {
@@ -43,6 +94,8 @@ extern "C" void on_end_signal(int number) {
     }
     errno = saved;
 }
+
+extern "C" void on_alarm(int number) { end_now(number); }
 
 }  // namespace
 
@@ -71,10 +124,9 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     struct sigaction action {};
     action.sa_handler = on_end_signal;
     sigemptyset(&action.sa_mask);
-    // The signal that came is handled once: sent again, it ends the process
-    // at once, as it would have done. The other kinds keep this handler until
-    // they come themselves.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // The signal that came is handled once: sent again, the handler ends the
+    // process at once, as the signal would have done.
+    action.sa_flags = SA_RESTART;
     for (const int number : end_signals) {
         struct sigaction current {};
         if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
@@ -82,10 +134,10 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     }
     // The alarm ends the process even when the program was started with
     // SIGALRM ignored or blocked, which a parent can hand down.
-    struct sigaction alarm_default {};
-    alarm_default.sa_handler = SIG_DFL;
-    sigemptyset(&alarm_default.sa_mask);
-    ::sigaction(SIGALRM, &alarm_default, nullptr);
+    struct sigaction alarm_action {};
+    alarm_action.sa_handler = on_alarm;
+    sigemptyset(&alarm_action.sa_mask);
+    ::sigaction(SIGALRM, &alarm_action, nullptr);
     sigset_t alarm;
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
@@ -99,5 +151,24 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
 EndSignals::~EndSignals() { delete watch_->notifier; }
 
 bool EndSignals::received() const { return watch_->received; }
+
+void EndSignals::set_last_words(const std::string& words) {
+    // Only the main thread publishes: the texts published stay until three
+    // newer ones have come, long after a handler that read one has written it,
+    // and are never freed by the static destructors, during which the alarm
+    // can still come.
+    static auto* const published = new std::deque<std::unique_ptr<Words>>;
+    const Words* current = nullptr;
+    if (!words.empty()) {
+        auto made = std::make_unique<Words>();
+        made->text = std::make_unique<char[]>(words.size());
+        words.copy(made->text.get(), words.size());
+        made->size = words.size();
+        current = made.get();
+        published->push_back(std::move(made));
+    }
+    last_words.store(current);
+    while (published->size() > 3) published->pop_front();
+}
 
 }  // namespace platform

@@ -9,5 +9,6 @@ struct EndSignals::Watch {};
 EndSignals::EndSignals() = default;
 EndSignals::~EndSignals() = default;
 bool EndSignals::received() const { return false; }
+void EndSignals::set_last_words(const std::string&) {}
 
 }  // namespace platform

@@ -217,21 +217,47 @@ TavrinDb::TavrinDb() {
 TavrinDb::~TavrinDb() {
     if (!conn) return;
     // The end after a signal comes here without the main window's last try.
-    last_try();
-    if (!kept_.empty()) {
-        // Nothing goes unsaid: each record that is lost, with its values.
-        std::fprintf(
-            stderr,
-            "Tavrin: %zu analysis record(s) could not be stored in the database \"%s\": %s. They are lost:\n",
-            kept_.size(), path_.string().c_str(), kept_reason_.c_str());
-        for (const KeptRecord& record : kept_)
-            std::fprintf(stderr, "  %s \"%s\": time given %lld s, time used %lld s, extra time %lld s\n",
-                         qUtf8Printable(record.date), qUtf8Printable(record.title),
-                         static_cast<long long>(record.time_given), static_cast<long long>(record.time_used),
-                         static_cast<long long>(record.extra_time));
-        std::fflush(stderr);
-    }
+    report_lost();
     sqlite3_close(conn);
+}
+
+std::string TavrinDb::lost_report() const {
+    if (kept_.empty() || lost_reported_) return {};
+    const bool one = kept_.size() == 1;
+    std::string report = "Tavrin: " + std::to_string(kept_.size()) +
+                         (one ? " analysis record" : " analysis records") +
+                         " could not be stored in the database \"" + path_.string() + "\": " + kept_reason_ +
+                         (one ? ". It is lost:\n" : ". They are lost:\n");
+    for (const KeptRecord& record : kept_)
+        report += "  " + record.date.toStdString() + " \"" + record.title.toStdString() +
+                  "\": time given " + std::to_string(record.time_given) + " s, time used " +
+                  std::to_string(record.time_used) + " s, extra time " + std::to_string(record.extra_time) +
+                  " s\n";
+    return report;
+}
+
+void TavrinDb::report_lost() noexcept {
+    if (lost_reported_) return;
+    last_try();
+    try {
+        // Nothing goes unsaid: each record that is lost, with its values.
+        const std::string report = lost_report();
+        std::fputs(report.c_str(), stderr);
+        std::fflush(stderr);
+    } catch (...) {
+    }
+    lost_reported_ = true;
+    lost_report_changed();
+}
+
+void TavrinDb::lost_report_changed() noexcept {
+    try {
+        std::string report = lost_report();
+        if (report == last_lost_report_) return;
+        last_lost_report_ = std::move(report);
+        if (lost_report_handler) lost_report_handler(last_lost_report_);
+    } catch (...) {
+    }
 }
 
 // A statement outside save_all's and update_settings_all's transactions runs
@@ -397,6 +423,7 @@ void TavrinDb::add_analysis_soon(const QString& date, const QString& title, qint
         return;
     }
     store_kept(LockWait::none);
+    lost_report_changed();
 }
 
 qsizetype TavrinDb::store_kept(LockWait wait) noexcept {
@@ -436,6 +463,7 @@ qsizetype TavrinDb::try_kept(int ms) noexcept {
         }
         kept_.pop_front();  // stored and committed: it leaves the queue, and cannot fail to
     }
+    lost_report_changed();
     return kept_count();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -119,9 +120,8 @@ class TavrinDb {
     // start, opens the database and creates the three tables where missing.
     // Throws StoreError on failure, leaving existing files as they were.
     TavrinDb();
-    // Makes the last try at the kept records (last_try) unless it was made
-    // before, then writes each record still kept, with its values and the
-    // reason, to standard error, and closes the connection.
+    // Reports the records lost (report_lost) unless that was done before,
+    // and closes the connection.
     ~TavrinDb();
     TavrinDb(const TavrinDb&) = delete;
     TavrinDb& operator=(const TavrinDb&) = delete;
@@ -197,6 +197,19 @@ class TavrinDb {
     // kept; a second call tries nothing.
     qsizetype last_try() noexcept;
     bool last_try_made() const { return last_try_made_; }
+    // Makes the last try (last_try) unless it was made before, then writes
+    // each record still kept, with its values and the reason, to standard
+    // error: once, the first call only. For the destructor, and for an end
+    // that leaves it no time to run (the process's exit).
+    void report_lost() noexcept;
+    // What report_lost would write now: empty when nothing is kept, or once
+    // it has been written.
+    std::string lost_report() const;
+    // Called with lost_report() each time it changes, from the store's own
+    // calls (a record kept, stored, or kept for another reason; the report
+    // written): the owner keeps it where an end cut short can still say it.
+    // Set by the owner; a hook that throws is ignored.
+    std::function<void(const std::string&)> lost_report_handler;
     // The records not stored yet, oldest first, and how many there are.
     QList<KeptRecord> kept_records() const { return {kept_.begin(), kept_.end()}; }
     qsizetype kept_count() const { return static_cast<qsizetype>(kept_.size()); }
@@ -215,6 +228,11 @@ class TavrinDb {
     std::deque<KeptRecord> kept_;
     std::string kept_reason_;
     bool last_try_made_ = false;
+    bool lost_reported_ = false;
+    std::string last_lost_report_;  // as last handed to lost_report_handler
+
+    // Hands lost_report() to the handler when it differs from the last.
+    void lost_report_changed() noexcept;
 
     // One try at the kept records, from the front, each statement waiting
     // `ms` for a lock.

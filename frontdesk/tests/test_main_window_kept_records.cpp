@@ -295,7 +295,7 @@ class MainWindowKeptRecordsTest : public QObject {
         // SQLite's busy handler sleeps at least that long before it gives up.
         QVERIFY2(ms < TavrinDb::lock_wait_ms, qPrintable(QString("the store's end took %1 ms").arg(ms)));
         const QString date = QDate::currentDate().toString("dd/MM/yyyy");
-        QVERIFY2(said.contains("Tavrin: 2 analysis record(s) could not be stored in the database \"" +
+        QVERIFY2(said.contains("Tavrin: 2 analysis records could not be stored in the database \"" +
                                QString::fromStdString(database.string()) +
                                "\": " + QString::fromStdString(reason) + ". They are lost:"),
                  qPrintable(said));

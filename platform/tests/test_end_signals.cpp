@@ -1,7 +1,9 @@
 // The end signals on a process of their own whose end hangs on purpose, also
 // after its EndSignals and application are gone: the first signal's alarm
 // ends it the grace later, whatever signal of another kind comes during the
-// end, and the same signal again ends it at once.
+// end, and the same signal again ends it at once; either way its last words,
+// the latest set, are on its standard error, and an end that comes by itself
+// says none.
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ const char* const alarm_ignored_variable = "TAVRIN_END_SIGNALS_ALARM_IGNORED";
 // a number N > 0 ends that hang, with status 0, once N signals were handled.
 const char* const torn_down_variable = "TAVRIN_END_SIGNALS_TORN_DOWN";
 constexpr int grace_ms = int(platform::EndSignals::grace_s) * 1000;
+// What the child sets as its last words, after others that it replaces.
+const char* const last_words = "Tavrin: 1 analysis record could not be stored. It is lost:\n  the record\n";
 
 void say(const char* line) {
     std::puts(line);
@@ -75,6 +79,8 @@ int hung_end(int argc, char** argv) {
     {
         QCoreApplication application(argc, argv);
         platform::EndSignals end_signals;
+        for (const char* words : {"words replaced\n", "", "words replaced again\n", last_words})
+            platform::EndSignals::set_last_words(words);
         say("taken");
         if (application.exec() != 0) return 3;
         if (!torn_down) return hang(ends, 0);
@@ -135,13 +141,24 @@ class HungEnd {
     }
 
     bool ended() const { return ended_ms_ >= 0; }
+    // Its standard error so far.
+    QString standard_error() {
+        error_ += process().readAllStandardError();
+        return QString::fromUtf8(error_);
+    }
+    // Its standard error, once it has ended, is exactly `expected`.
+    bool said_on_standard_error(const QString& expected) {
+        if (standard_error() == expected) return true;
+        qWarning("standard error: \"%s\", not \"%s\"", qPrintable(standard_error()), qPrintable(expected));
+        return false;
+    }
     // The signal that ended the child, or 0 when it ended with a status.
     int ending_signal() { return process().exitStatus() == QProcess::CrashExit ? process().exitCode() : 0; }
     bool ended_with_status_0() { return ended() && !ending_signal() && process().exitCode() == 0; }
     qint64 ended_ms() const { return ended_ms_; }
 
     QString what_it_said() {
-        said_ += process().readAllStandardOutput() + process().readAllStandardError();
+        said_ += process().readAllStandardOutput();
         QString text = "the child said:\n" + QString::fromUtf8(said_);
         if (process().state() == QProcess::NotRunning)
             text += ending_signal() ? QString("and was ended by %1").arg(signal_name(ending_signal()))
@@ -156,6 +173,7 @@ class HungEnd {
     QElapsedTimer since_first_;
     qint64 ended_ms_ = -1;
     QByteArray said_;
+    QByteArray error_;
 };
 
 }  // namespace
@@ -238,6 +256,7 @@ void EndSignalsTest::the_alarm_ends_a_hung_end() {
         QVERIFY2(child.ended_ms() < grace_ms + 10000,
                  qPrintable(name + ": SIGALRM came later than the grace after the first signal," + when +
                             child.what_it_said()));
+        QVERIFY2(child.said_on_standard_error(last_words), qPrintable(name + ": not the last words"));
     }
 }
 
@@ -277,6 +296,7 @@ void EndSignalsTest::the_same_signal_again_ends_at_once() {
                             .arg(signal_name(sent.back()))
                             .arg(double(child.ended_ms()) / 1000.0) +
                         child.what_it_said()));
+    QVERIFY(child.said_on_standard_error(last_words));
 }
 
 void EndSignalsTest::another_kind_after_the_teardown_is_the_same_request_data() {
@@ -304,6 +324,7 @@ void EndSignalsTest::another_kind_after_the_teardown_is_the_same_request() {
              qPrintable(QString("not ended after %1; ").arg(signal_name(second)) + child.what_it_said()));
     QVERIFY2(child.ended_with_status_0(),
              qPrintable(QString("%1 after the teardown: ").arg(signal_name(second)) + child.what_it_said()));
+    QVERIFY(child.said_on_standard_error(""));
 }
 
 int main(int argc, char** argv) {

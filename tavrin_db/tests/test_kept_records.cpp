@@ -307,7 +307,7 @@ class TestKeptRecords : public QObject {
             QCOMPARE(Connection(database).records(), QString("1:A:300:331:31 2:B:300:200:31"));
             return;
         }
-        QVERIFY2(said.contains("2 analysis record(s) could not be stored in the database \"" +
+        QVERIFY2(said.contains("2 analysis records could not be stored in the database \"" +
                                QString::fromStdString(database.string()) +
                                "\": database is locked. They are lost:"),
                  qPrintable(said));
@@ -332,7 +332,7 @@ class TestKeptRecords : public QObject {
         store.db.reset();
         const QString said = output.stop();
         QVERIFY2(
-            said.contains("2 analysis record(s) could not be stored in the database \"" +
+            said.contains("2 analysis records could not be stored in the database \"" +
                           QString::fromStdString(database.string()) + "\": disk I/O error. They are lost:"),
             qPrintable(said));
         QVERIFY2(said.contains("15/12/2026 \"ALPHA\": time given 300 s, time used 331 s, extra time 31 s"),
@@ -346,6 +346,57 @@ class TestKeptRecords : public QObject {
         Store store;
         store.soon("A");
         StandardError output;
+        output.start();
+        store.db.reset();
+        QCOMPARE(output.stop(), QString());
+    }
+
+    // The report that an end cut short still says follows the kept records:
+    // one record is "record", several "records"; a stored record leaves it,
+    // and once the report has been written it is empty, so that nothing is
+    // said twice.
+    void the_lost_report_follows_the_kept_records() {
+        Store store;
+        const QString database = QString::fromStdString(store.database().string());
+        QStringList handed;
+        store.db->lost_report_handler = [&handed](const std::string& report) {
+            handed << QString::fromStdString(report);
+        };
+        Connection other(store.database());
+        other.exec(refusing("ALPHA").toUtf8().constData());
+        store.soon("BETA");
+        QCOMPARE(handed, QStringList());
+        store.soon("ALPHA");
+        const QString one = "Tavrin: 1 analysis record could not be stored in the database \"" + database +
+                            "\": disk I/O error. It is lost:\n"
+                            "  15/12/2026 \"ALPHA\": time given 300 s, time used 331 s, extra time 31 s\n";
+        QCOMPARE(handed, QStringList{one});
+        store.soon("GAMMA", 12);
+        QCOMPARE(store.db->store_kept(TavrinDb::LockWait::none), 2);
+        const QString two = "Tavrin: 2 analysis records could not be stored in the database \"" + database +
+                            "\": disk I/O error. They are lost:\n"
+                            "  15/12/2026 \"ALPHA\": time given 300 s, time used 331 s, extra time 31 s\n"
+                            "  15/12/2026 \"GAMMA\": time given 300 s, time used 12 s, extra time 31 s\n";
+        QCOMPARE(handed, (QStringList{one, two}));
+        QCOMPARE(QString::fromStdString(store.db->lost_report()), two);
+
+        other.exec("DROP TRIGGER refuse");
+        QCOMPARE(store.db->store_kept(TavrinDb::LockWait::none), 0);
+        QCOMPARE(handed, (QStringList{one, two, QString()}));
+
+        other.exec(refusing("*").toUtf8().constData());
+        store.soon("DELTA");
+        StandardError output;
+        output.start();
+        store.db->report_lost();
+        store.db->report_lost();
+        const QString said = output.stop();
+        const QString delta = "Tavrin: 1 analysis record could not be stored in the database \"" + database +
+                              "\": disk I/O error. It is lost:\n"
+                              "  15/12/2026 \"DELTA\": time given 300 s, time used 331 s, extra time 31 s\n";
+        QCOMPARE(said, delta);
+        QCOMPARE(handed, (QStringList{one, two, QString(), delta, QString()}));
+        QCOMPARE(QString::fromStdString(store.db->lost_report()), QString());
         output.start();
         store.db.reset();
         QCOMPARE(output.stop(), QString());

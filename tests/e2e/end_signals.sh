@@ -118,7 +118,7 @@ end_by "TERM HUP" "two records kept"
 date_after="$(date +%d/%m/%Y)"
 echo "standard error:"
 sed 's/^/  | /' "$err"
-grep -qxF "Tavrin: 2 analysis record(s) could not be stored in the database \"$db\": database is locked. They are lost:" \
+grep -qxF "Tavrin: 2 analysis records could not be stored in the database \"$db\": database is locked. They are lost:" \
     "$err" || fail "standard error does not say that the two records are lost"
 # Each record with its values: the run's date, time given 60 s, no extra time,
 # and a time used of more than 10 s (a record at all) and at most 2 s more
@@ -210,7 +210,7 @@ wait "$reader" || true
 said="$(awk 'NF == 0 { said = ""; next } { said = said $0 "\n" } END { printf "%s", said }' "$err")"
 [ -z "$left" ] || fail "the timer's windows ($(echo $left)) still exist when the end writes on standard error: $said"
 [ "$status" -eq 0 ] || fail "SIGTERM with a timer running, SIGHUP during the end: status $status"
-head -n1 <<<"$said" | grep -q '^Tavrin: 1 analysis record(s) could not be stored' &&
+head -n1 <<<"$said" | grep -q '^Tavrin: 1 analysis record could not be stored' &&
     grep -qE '^  [0-9/]+ "ALPHA": time given 60 s' <<<"$said" ||
     fail "standard error does not begin with the store's report that names ALPHA: $said"
 echo "a timer running: its windows were gone before the store's report; SIGHUP during the end changed nothing"

@@ -102,7 +102,7 @@ wait_for_exit "$TAVRIN_PID" 60 || fail "the program did not end after its box"
 status=0
 wait "$TAVRIN_PID" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-grep -qxF "Tavrin: 1 analysis record(s) could not be stored in the database \"$db\": database is locked. They are lost:" \
+grep -qxF "Tavrin: 1 analysis record could not be stored in the database \"$db\": database is locked. It is lost:" \
     "$TAVRIN_LOG" || fail "standard error does not say that the record is lost"
 # Its values: time given 60 s, no extra time, and more than 10 s used, at most
 # 2 s more than the wall clock gave it (a busy machine handles a key late).
