@@ -94,9 +94,10 @@ poll() {
 }
 
 # Starts Xvfb on a display it picks itself (so parallel checks never share
-# one) and exports DISPLAY.
+# one) and exports DISPLAY; again, a new server in place of the last.
 start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n=""
+    rm -f "$fifo"
     mkfifo "$fifo"
     # -noreset: without it the server resets each time its last client
     # leaves, and drops a client that connected in that moment; a program
