@@ -81,15 +81,16 @@ class TavrinDb {
     // The template, relative to the working folder (the program folder).
     static constexpr const char* template_name = "tavrindb.db";
     // Ends the report of a database file that the program cannot use: the
-    // program itself never replaces or repairs it.
+    // program itself never replaces or repairs it. This and the other texts
+    // that end a report below end it, full stop included: nothing follows.
     static constexpr const char* what_to_do =
         ". Move the file away (or put back a copy that works) and start again: without it the program "
-        "starts from the template";
+        "starts from the template.";
     // Ends the report of a start that found the database held by another
     // program: the file is sound, and the lock goes with that program.
     static constexpr const char* held_at_start =
         ". Another program is using the database: close that program and start again. The file is left as "
-        "it is";
+        "it is.";
     // How the report of a failure at start-up on the opened database ends:
     // held_at_start when another program held it, else what_to_do.
     static const char* what_to_do_about(const StoreError& failure) {
@@ -108,7 +109,7 @@ class TavrinDb {
     // store does not wait (a timer runs): the command changed nothing.
     static constexpr const char* locked_now =
         ": another program holds the database's lock, and while a timer runs no command waits for it. "
-        "Nothing was changed; try again once the other program lets the database go";
+        "Nothing was changed; try again once the other program lets the database go.";
 
     // The per-user folder: the data root and folder_name; nothing when the
     // environment names no data root.

@@ -166,7 +166,10 @@ void StoreDuringRunTest::commands_fail_at_once_during_a_run() {
     holder.end();
     QCOMPARE(f.prompter.titles(), boxes);
     const QString& text = f.prompter.records.last().text;
-    QVERIFY2(text.startsWith("database is locked (the database \"") && text.endsWith(TavrinDb::locked_now),
+    QVERIFY2(text.startsWith("database is locked (the database \"") &&
+                 text.endsWith("\"): another program holds the database's lock, and while a timer runs no "
+                               "command waits for it. Nothing was changed; try again once the other program "
+                               "lets the database go."),
              qPrintable(text));
     QCOMPARE(held(*f.db), before);
     QCOMPARE(running_timer(), timer);

@@ -56,7 +56,7 @@ wait "$TAVRIN_PID" 2>/dev/null || true
 # as in use, not as damaged, and left untouched.
 sum_before="$(sha256sum "$folder/tavrindb.db")"
 hold_store "$folder/tavrindb.db" 3600
-expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be used: database is locked. Another program is using the database: close that program and start again"
+expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be used: database is locked. Another program is using the database: close that program and start again\. The file is left as it is\.$"
 ! grep -q "Move the file away" "$E2E_TMP/err.log" || fail "a held database was called damaged: $(cat "$E2E_TMP/err.log")"
 kill "$holder"
 wait "$holder" 2>/dev/null || true
