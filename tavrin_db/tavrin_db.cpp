@@ -26,6 +26,19 @@ bool held_by_another(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// SQLite's reason for the failure that `conn` just had. SQLite calls every
+// failure of a read or write of its files "disk I/O error"; the system's
+// reason follows it there, as the system tells it (a file made immutable:
+// "disk I/O error: Operation not permitted").
+std::string sqlite_reason(sqlite3* conn) {
+    std::string message = sqlite3_errmsg(conn);
+    const int system_error = sqlite3_system_errno(conn);
+    if ((sqlite3_extended_errcode(conn) & 0xff) == SQLITE_IOERR && system_error != 0)
+        message +=
+            ": " + platform::system_side::reason(std::error_code(system_error, std::system_category()));
+    return message;
+}
+
 }  // namespace
 
 bool StoreError::held_elsewhere() const { return held_by_another(code_); }
@@ -82,7 +95,7 @@ class Statement {
 
   private:
     [[noreturn]] void fail() {
-        const std::string message = sqlite3_errmsg(db_.conn);
+        const std::string message = sqlite_reason(db_.conn);
         const int code = sqlite3_extended_errcode(db_.conn);
         const std::string path = db_.path_.string();
         // A file that is no longer the database explains any failure on it
@@ -199,7 +212,7 @@ TavrinDb::TavrinDb() {
     // SQLite cannot commit one, when the folder refuses its journal.
     if (sqlite3_exec(conn, "BEGIN;CREATE TABLE tavrin_write_check(x);ROLLBACK", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        const std::string cause = sqlite3_errmsg(conn);
+        const std::string cause = sqlite_reason(conn);
         const int code = sqlite3_extended_errcode(conn);
         if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(conn);
