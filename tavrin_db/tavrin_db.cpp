@@ -26,6 +26,21 @@ bool held_by_another(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// What became of the database file, in words: empty for none.
+std::string in_words(TavrinDb::FileChange change) {
+    switch (change) {
+        case TavrinDb::FileChange::none:
+            break;
+        case TavrinDb::FileChange::removed:
+            return "it was removed or moved away";
+        case TavrinDb::FileChange::replaced:
+            return "another file stands at its path";
+        case TavrinDb::FileChange::emptied:
+            return "it was emptied (0 bytes)";
+    }
+    return {};
+}
+
 // SQLite's reason for the failure that `conn` just had. SQLite calls every
 // failure of a read or write of its files "disk I/O error"; the system's
 // reason follows it there, as the system tells it (a file made immutable:
@@ -100,12 +115,13 @@ class Statement {
         const std::string path = db_.path_.string();
         // A file that is no longer the database explains any failure on it
         // better than SQLite can.
-        if (const std::string change = db_.file_change(); !change.empty())
-            throw StoreError(
-                "The database \"" + path + "\" is no longer the file the program opened: " + change + " (" +
-                    message +
-                    "). Nothing is stored there until the file the program opened is back at its path",
-                message);
+        if (const TavrinDb::FileChange change = db_.file_change_kind(); change != TavrinDb::FileChange::none)
+            throw StoreError("The database \"" + path + "\" is no longer the file the program opened: " +
+                                 in_words(change) + " (" + message + "). Nothing is stored there until " +
+                                 (change == TavrinDb::FileChange::emptied
+                                      ? "a database is written into that same file again"
+                                      : "the file the program opened is back at its path"),
+                             message);
         std::string what = message + " (the database \"" + path + "\")";
         if (held_by_another(code) && db_.lock_wait_ == TavrinDb::LockWait::none) what += TavrinDb::locked_now;
         throw StoreError(what, message, code);
@@ -493,17 +509,18 @@ void TavrinDb::set_lock_wait(LockWait wait) {
     if (conn) sqlite3_busy_timeout(conn, wait_ms(wait));
 }
 
-std::string TavrinDb::file_change() const {
-    if (!conn) return {};
+TavrinDb::FileChange TavrinDb::file_change_kind() const {
+    if (!conn) return FileChange::none;
     std::error_code error;
     const fs::file_status status = fs::status(path_, error);
-    if (status.type() == fs::file_type::not_found) return "it was removed or moved away";
+    if (status.type() == fs::file_type::not_found) return FileChange::removed;
     // SQLite's own test: the file at the path is not the one its connection
     // holds open (another inode).
     int moved = 0;
     if (sqlite3_file_control(conn, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
-        return "another file stands at its path";
-    if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error)
-        return "it was emptied (0 bytes)";
-    return {};
+        return FileChange::replaced;
+    if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error) return FileChange::emptied;
+    return FileChange::none;
 }
+
+std::string TavrinDb::file_change() const { return in_words(file_change_kind()); }

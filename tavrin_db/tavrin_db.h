@@ -136,9 +136,16 @@ class TavrinDb {
     void set_lock_wait(LockWait wait);
     LockWait lock_wait() const { return lock_wait_; }
 
-    // Empty while the file at database_path() is the database this store
-    // opened; else what became of it: removed, another file in its place, or
-    // emptied. The store then cannot store anything there again.
+    // What became of the file at database_path(): none while it is the
+    // database this store opened; else it was removed (or moved away),
+    // another file stands in its place, or it was emptied in place. Removed
+    // or replaced, the store stores nothing there again unless the file it
+    // opened comes back to the path; emptied, the file is still the one it
+    // opened but holds no tables, and the store makes none: nothing is stored
+    // there unless a database is written into that same file again.
+    enum class FileChange { none, removed, replaced, emptied };
+    FileChange file_change_kind() const;
+    // The same in words: empty for none.
     std::string file_change() const;
 
     void add(const QString& title, qint64 time, const QString& category = "uncategorized");
