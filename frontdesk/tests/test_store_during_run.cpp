@@ -197,7 +197,8 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there_data() {
     QTest::newRow("one record, the file moved away and a copy put back") << 1 << false << "a copy";
     QTest::newRow("two records, the file moved away and a copy put back") << 2 << false << "a copy";
     QTest::newRow("one record, the file emptied in place") << 1 << true << "nothing";
-    QTest::newRow("two records, the file emptied and a database written into it") << 2 << true << "a database";
+    QTest::newRow("two records, the file emptied and a database written into it")
+        << 2 << true << "a database";
 }
 
 void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
@@ -231,10 +232,11 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
     const QString gone = "the database \"" + path + "\" is no longer the file the program opened: ";
     const QString change = emptied ? "it was emptied (0 bytes)" : "it was removed or moved away";
     const QString stored_when =
-        emptied ? " kept, and stored only if a database is written into that same file again (the program "
-                  "makes no tables in it, and a copy of the file as it was may take none); "
-                : " kept, and stored only if the file the program opened is moved back to its path (a copy put "
-                  "there takes none); ";
+        emptied
+            ? " kept, and stored only if a database is written into that same file again (the program "
+              "makes no tables in it, and a copy of the file as it was may take none); "
+            : " kept, and stored only if the file the program opened is moved back to its path (a copy put "
+              "there takes none); ";
     QCOMPARE(f.prompter.records[0].text, "The analysis " + named + is + " not stored: " + gone + change +
                                              ". " + they + stored_when + they.toLower() +
                                              " lost when the program closes.");

@@ -7,10 +7,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QProcess>
 #include <memory>
 
 #include "platform/end_signals.h"
