@@ -25,16 +25,28 @@ QString they_are(const QList<KeptRecord>& kept) { return kept.size() == 1 ? "It 
 }  // namespace
 
 QString TavrinWindow::kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
-                                        bool database_gone) {
+                                        TavrinDb::FileChange change) {
     const QString because = QString::fromStdString(reason);
+    const QString lost = "; " + they_are(kept).toLower() + " lost when the program closes.";
     // SQLite writes only to the file it opened, and only while that file is
     // the one at the path: the retry stores the records once that file is
     // moved back there, never into a copy or another file put in its place.
-    if (database_gone)
+    if (change == TavrinDb::FileChange::removed || change == TavrinDb::FileChange::replaced)
         return records_of(kept) + is_are(kept) + " not stored: " + because + ". " + they_are(kept) +
                " kept, and stored only if the file the program opened is moved back to its path (a copy put "
-               "there takes none); " +
-               they_are(kept).toLower() + " lost when the program closes.";
+               "there takes none)" +
+               lost;
+    // The file emptied in place is still the one SQLite writes to, but it
+    // holds no tables, and the store makes none while the program runs. A
+    // database written into it later takes the records; a copy of the file
+    // as it was, written back, may not: it carries the version stamp that
+    // SQLite read last, so SQLite goes on with what it read of the emptied
+    // file and finds no tables.
+    if (change == TavrinDb::FileChange::emptied)
+        return records_of(kept) + is_are(kept) + " not stored: " + because + ". " + they_are(kept) +
+               " kept, and stored only if a database is written into that same file again (the program makes "
+               "no tables in it, and a copy of the file as it was may take none)" +
+               lost;
     return records_of(kept) + is_are(kept) + " not stored yet: " + because + ". " + they_are(kept) +
            " kept and stored as soon as the database allows.";
 }
@@ -53,5 +65,5 @@ void TavrinWindow::tell_kept_records() {
     if (tavrindb_->store_kept(TavrinDb::LockWait::none) == 0) return;
     Prompter::instance().information(window1_, "Error",
                                      kept_records_text(tavrindb_->kept_records(), tavrindb_->kept_reason(),
-                                                       !tavrindb_->file_change().empty()));
+                                                       tavrindb_->file_change_kind()));
 }

@@ -151,10 +151,11 @@ class TavrinWindow : public MainWindowLink {
     // The two boxes' texts: while the program runs on, and when it closes;
     // one record is "the analysis record", several "the analysis records".
     // While it runs on, the records are promised to the database as soon as
-    // it allows while it is still the file at its path (`database_gone`
-    // false), else only if that file comes back there.
+    // it allows while it is still the file at its path (`change` none); else,
+    // removed or replaced, only if that file comes back there, and emptied,
+    // only if a database is written into that same file again.
     static QString kept_records_text(const QList<KeptRecord>& kept, const std::string& reason,
-                                     bool database_gone = false);
+                                     TavrinDb::FileChange change = TavrinDb::FileChange::none);
     static QString lost_records_text(const QList<KeptRecord>& kept, const std::string& reason);
 
     // ---- Settings window (settings_window.cpp, settings_handlers.cpp, settings_theme.cpp) ----

@@ -9,12 +9,13 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev
 # Further packages the tests need: clang-format for the house rules, a display
 # server, a bus and a notification server, the desktop's accessibility bus and a
 # client of it, a sound server, python3 for the misbehaving buses, the tools
-# that look at what the program did (strace among them), the cross compiler
+# that look at what the program did (strace among them) or stop it at a moment
+# of its start (gdb), the cross compiler
 # and Wine that build and run the Windows side of the platform layer, the
 # toolkit's Wayland platform with a compositor that runs without a screen, and
 # a screen reader with its speech server, which listen to the keys.
 TEST_PACKAGES=(clang-format xvfb xauth x11-utils xdotool imagemagick dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-               pulseaudio pulseaudio-utils sox sqlite3 strace dunst python3 mingw-w64 g++-mingw-w64-x86-64 wine wine64
+               pulseaudio pulseaudio-utils sox sqlite3 strace gdb dunst python3 mingw-w64 g++-mingw-w64-x86-64 wine wine64
                qt6-wayland weston orca speech-dispatcher)
 
 ensure_packages() {

@@ -26,6 +26,34 @@ bool held_by_another(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// What became of the database file, in words: empty for none.
+std::string in_words(TavrinDb::FileChange change) {
+    switch (change) {
+        case TavrinDb::FileChange::none:
+            break;
+        case TavrinDb::FileChange::removed:
+            return "it was removed or moved away";
+        case TavrinDb::FileChange::replaced:
+            return "another file stands at its path";
+        case TavrinDb::FileChange::emptied:
+            return "it was emptied (0 bytes)";
+    }
+    return {};
+}
+
+// SQLite's reason for the failure that `conn` just had. SQLite calls every
+// failure of a read or write of its files "disk I/O error"; the system's
+// reason follows it there, as the system tells it (a file made immutable:
+// "disk I/O error: Operation not permitted").
+std::string sqlite_reason(sqlite3* conn) {
+    std::string message = sqlite3_errmsg(conn);
+    const int system_error = sqlite3_system_errno(conn);
+    if ((sqlite3_extended_errcode(conn) & 0xff) == SQLITE_IOERR && system_error != 0)
+        message +=
+            ": " + platform::system_side::reason(std::error_code(system_error, std::system_category()));
+    return message;
+}
+
 }  // namespace
 
 bool StoreError::held_elsewhere() const { return held_by_another(code_); }
@@ -82,17 +110,18 @@ class Statement {
 
   private:
     [[noreturn]] void fail() {
-        const std::string message = sqlite3_errmsg(db_.conn);
+        const std::string message = sqlite_reason(db_.conn);
         const int code = sqlite3_extended_errcode(db_.conn);
         const std::string path = db_.path_.string();
         // A file that is no longer the database explains any failure on it
         // better than SQLite can.
-        if (const std::string change = db_.file_change(); !change.empty())
-            throw StoreError(
-                "The database \"" + path + "\" is no longer the file the program opened: " + change + " (" +
-                    message +
-                    "). Nothing is stored there until the file the program opened is back at its path",
-                message);
+        if (const TavrinDb::FileChange change = db_.file_change_kind(); change != TavrinDb::FileChange::none)
+            throw StoreError("The database \"" + path + "\" is no longer the file the program opened: " +
+                                 in_words(change) + " (" + message + "). Nothing is stored there until " +
+                                 (change == TavrinDb::FileChange::emptied
+                                      ? "a database is written into that same file again"
+                                      : "the file the program opened is back at its path"),
+                             message);
         std::string what = message + " (the database \"" + path + "\")";
         if (held_by_another(code) && db_.lock_wait_ == TavrinDb::LockWait::none) what += TavrinDb::locked_now;
         throw StoreError(what, message, code);
@@ -199,7 +228,7 @@ TavrinDb::TavrinDb() {
     // SQLite cannot commit one, when the folder refuses its journal.
     if (sqlite3_exec(conn, "BEGIN;CREATE TABLE tavrin_write_check(x);ROLLBACK", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        const std::string cause = sqlite3_errmsg(conn);
+        const std::string cause = sqlite_reason(conn);
         const int code = sqlite3_extended_errcode(conn);
         if (!sqlite3_get_autocommit(conn)) sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(conn);
@@ -508,17 +537,18 @@ void TavrinDb::set_lock_wait(LockWait wait) {
     if (conn) sqlite3_busy_timeout(conn, wait_ms(wait));
 }
 
-std::string TavrinDb::file_change() const {
-    if (!conn) return {};
+TavrinDb::FileChange TavrinDb::file_change_kind() const {
+    if (!conn) return FileChange::none;
     std::error_code error;
     const fs::file_status status = fs::status(path_, error);
-    if (status.type() == fs::file_type::not_found) return "it was removed or moved away";
+    if (status.type() == fs::file_type::not_found) return FileChange::removed;
     // SQLite's own test: the file at the path is not the one its connection
     // holds open (another inode).
     int moved = 0;
     if (sqlite3_file_control(conn, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
-        return "another file stands at its path";
-    if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error)
-        return "it was emptied (0 bytes)";
-    return {};
+        return FileChange::replaced;
+    if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error) return FileChange::emptied;
+    return FileChange::none;
 }
+
+std::string TavrinDb::file_change() const { return in_words(file_change_kind()); }

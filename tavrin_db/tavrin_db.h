@@ -82,15 +82,16 @@ class TavrinDb {
     // The template, relative to the working folder (the program folder).
     static constexpr const char* template_name = "tavrindb.db";
     // Ends the report of a database file that the program cannot use: the
-    // program itself never replaces or repairs it.
+    // program itself never replaces or repairs it. This and the other texts
+    // that end a report below end it, full stop included: nothing follows.
     static constexpr const char* what_to_do =
         ". Move the file away (or put back a copy that works) and start again: without it the program "
-        "starts from the template";
+        "starts from the template.";
     // Ends the report of a start that found the database held by another
     // program: the file is sound, and the lock goes with that program.
     static constexpr const char* held_at_start =
         ". Another program is using the database: close that program and start again. The file is left as "
-        "it is";
+        "it is.";
     // How the report of a failure at start-up on the opened database ends:
     // held_at_start when another program held it, else what_to_do.
     static const char* what_to_do_about(const StoreError& failure) {
@@ -109,7 +110,7 @@ class TavrinDb {
     // store does not wait (a timer runs): the command changed nothing.
     static constexpr const char* locked_now =
         ": another program holds the database's lock, and while a timer runs no command waits for it. "
-        "Nothing was changed; try again once the other program lets the database go";
+        "Nothing was changed; try again once the other program lets the database go.";
 
     // The per-user folder: the data root and folder_name; nothing when the
     // environment names no data root.
@@ -135,9 +136,16 @@ class TavrinDb {
     void set_lock_wait(LockWait wait);
     LockWait lock_wait() const { return lock_wait_; }
 
-    // Empty while the file at database_path() is the database this store
-    // opened; else what became of it: removed, another file in its place, or
-    // emptied. The store then cannot store anything there again.
+    // What became of the file at database_path(): none while it is the
+    // database this store opened; else it was removed (or moved away),
+    // another file stands in its place, or it was emptied in place. Removed
+    // or replaced, the store stores nothing there again unless the file it
+    // opened comes back to the path; emptied, the file is still the one it
+    // opened but holds no tables, and the store makes none: nothing is stored
+    // there unless a database is written into that same file again.
+    enum class FileChange { none, removed, replaced, emptied };
+    FileChange file_change_kind() const;
+    // The same in words: empty for none.
     std::string file_change() const;
 
     void add(const QString& title, qint64 time, const QString& category = "uncategorized");

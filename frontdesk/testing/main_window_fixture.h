@@ -54,10 +54,12 @@ struct MainWindowFixture {
 
     // Runs SQL on the store's database file through a connection of its own: many
     // rows in one transaction, or a trigger that makes a statement fail for real.
-    static void run_sql(const TavrinDb& db, const char* sql) {
+    static void run_sql(const TavrinDb& db, const char* sql) { run_sql(db.database_path(), sql); }
+    // The same on the database file `file`.
+    static void run_sql(const std::filesystem::path& file, const char* sql) {
         sqlite3* conn = nullptr;
         char* error = nullptr;
-        if (sqlite3_open(db.database_path().string().c_str(), &conn) != SQLITE_OK ||
+        if (sqlite3_open(file.string().c_str(), &conn) != SQLITE_OK ||
             sqlite3_exec(conn, sql, nullptr, nullptr, &error) != SQLITE_OK)
             qFatal("run_sql: %s", error ? error : sqlite3_errmsg(conn));
         sqlite3_close(conn);

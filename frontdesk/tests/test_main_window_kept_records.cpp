@@ -331,8 +331,9 @@ class MainWindowKeptRecordsTest : public QObject {
     void a_refusing_store_loses_nothing_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("reason");
+        // SQLite's word and the system's reason, which the start-up names as well.
         QTest::newRow("immutable database file (chattr +i)") << "chattr"
-                                                             << "disk I/O error";
+                                                             << "disk I/O error: Operation not permitted";
         QTest::newRow("a trigger that raises") << "trigger"
                                                << "attempt to write a readonly database";
     }

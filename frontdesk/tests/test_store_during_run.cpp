@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -166,7 +167,10 @@ void StoreDuringRunTest::commands_fail_at_once_during_a_run() {
     holder.end();
     QCOMPARE(f.prompter.titles(), boxes);
     const QString& text = f.prompter.records.last().text;
-    QVERIFY2(text.startsWith("database is locked (the database \"") && text.endsWith(TavrinDb::locked_now),
+    QVERIFY2(text.startsWith("database is locked (the database \"") &&
+                 text.endsWith("\"): another program holds the database's lock, and while a timer runs no "
+                               "command waits for it. Nothing was changed; try again once the other program "
+                               "lets the database go."),
              qPrintable(text));
     QCOMPARE(held(*f.db), before);
     QCOMPARE(running_timer(), timer);
@@ -177,22 +181,29 @@ void StoreDuringRunTest::commands_fail_at_once_during_a_run() {
     finish_deletes();
 }
 
-// The database file removed, or moved away, while a timer runs: the records
-// are kept, and the boxes say what became of the file, that the records are
-// stored only if the file the program opened is moved back to its path (a
-// copy put there takes none), and, with records still kept at the close, that they are
-// lost; one record is "the analysis record", two "the analysis records".
+// The database file removed, moved away or emptied in place while a timer
+// runs: the records are kept, and the boxes say what became of the file,
+// when the records are stored (removed or moved: only if the file the
+// program opened is moved back to its path, a copy put there taking none;
+// emptied: only if a database is written into that same file again) and,
+// with records still kept at the close, that they are lost; one record is
+// "the analysis record", two "the analysis records".
 void StoreDuringRunTest::kept_records_on_a_database_no_longer_there_data() {
     QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("emptied");  // emptied in place, else removed or moved away
     QTest::addColumn<QString>("back");  // what comes to the path once the box is shown
-    QTest::newRow("one record, the file removed") << 1 << "nothing";
-    QTest::newRow("two records, the file moved away and back") << 2 << "the file";
-    QTest::newRow("one record, the file moved away and a copy put back") << 1 << "a copy";
-    QTest::newRow("two records, the file moved away and a copy put back") << 2 << "a copy";
+    QTest::newRow("one record, the file removed") << 1 << false << "nothing";
+    QTest::newRow("two records, the file moved away and back") << 2 << false << "the file";
+    QTest::newRow("one record, the file moved away and a copy put back") << 1 << false << "a copy";
+    QTest::newRow("two records, the file moved away and a copy put back") << 2 << false << "a copy";
+    QTest::newRow("one record, the file emptied in place") << 1 << true << "nothing";
+    QTest::newRow("two records, the file emptied and a database written into it")
+        << 2 << true << "a database";
 }
 
 void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
     QFETCH(int, records);
+    QFETCH(bool, emptied);
     QFETCH(QString, back);
     MainWindowFixture f(alpha_beta);
     const fs::path database = f.db->database_path();
@@ -201,10 +212,14 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
     TimerScreenOne* timer = run_from_the_first(f.w());
     QVERIFY(timer);
     seconds(*timer, 20);
-    if (back == "nothing")
+    if (emptied) {
+        fs::copy_file(database, away);  // the database as it was, for one to write back
+        fs::resize_file(database, 0);
+    } else if (back == "nothing") {
         fs::remove(database);
-    else
+    } else {
         fs::rename(database, away);
+    }
     if (records == 2) {
         timer->get_next_button()->click();
         seconds(*timer, 30);
@@ -215,16 +230,37 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
     const QString is = records == 1 ? " is" : " are";
     const QString they = records == 1 ? "It is" : "They are";
     const QString gone = "the database \"" + path + "\" is no longer the file the program opened: ";
-    QCOMPARE(
-        f.prompter.records[0].text,
-        "The analysis " + named + is + " not stored: " + gone + "it was removed or moved away. " + they +
-            " kept, and stored only if the file the program opened is moved back to its path (a copy put "
-            "there takes none); " +
-            they.toLower() + " lost when the program closes.");
+    const QString change = emptied ? "it was emptied (0 bytes)" : "it was removed or moved away";
+    const QString stored_when =
+        emptied
+            ? " kept, and stored only if a database is written into that same file again (the program "
+              "makes no tables in it, and a copy of the file as it was may take none); "
+            : " kept, and stored only if the file the program opened is moved back to its path (a copy put "
+              "there takes none); ";
+    QCOMPARE(f.prompter.records[0].text, "The analysis " + named + is + " not stored: " + gone + change +
+                                             ". " + they + stored_when + they.toLower() +
+                                             " lost when the program closes.");
     f.prompter.clear();
 
-    QString still = gone + "it was removed or moved away";
-    if (back == "the file") {
+    QString still = gone + change;
+    if (back == "nothing" && emptied) {
+        // The file stays empty: the retries store nothing, and write nothing into it.
+        int retries = 0;
+        QObject::connect(f.w().kept_retry(), &QTimer::timeout, f.w().kept_retry(), [&retries] { ++retries; });
+        QTRY_VERIFY_WITH_TIMEOUT(retries >= 2, 30000);
+        QCOMPARE(f.db->kept_count(), records);
+    } else if (back == "a database") {
+        // A database with a change of its own since (another program's), written
+        // into the same file: SQLite reads it anew, and the retry stores the records there.
+        MainWindowFixture::run_sql(away, "INSERT INTO tavrin(title, time) VALUES ('LATER', 1)");
+        QFile target(path);
+        QFile source(QString::fromStdString(away.string()));
+        QVERIFY(source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(target.write(source.readAll()) > 0);
+        target.close();
+        QTRY_COMPARE_WITH_TIMEOUT(f.db->kept_count(), 0, 30000);
+        QCOMPARE(f.db->view_analysis(QDate::currentDate().toString("dd/MM/yyyy")).size(), 2);
+    } else if (back == "the file") {
         fs::rename(away, database);
         QTRY_COMPARE_WITH_TIMEOUT(f.db->kept_count(), 0, 30000);  // the retry of every second
         QCOMPARE(f.db->view_analysis(QDate::currentDate().toString("dd/MM/yyyy")).size(), 2);
@@ -238,7 +274,7 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
     }
     f.prompter.answer({false, true});  // not saving the working list, then closing
     f.w().destroy_window1();
-    if (back == "the file") {
+    if (back == "the file" || back == "a database") {
         QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close"}));
     } else {
         QCOMPARE(f.prompter.titles(), (QStringList{"Save", "Close", "Error"}));
@@ -252,6 +288,11 @@ void StoreDuringRunTest::kept_records_on_a_database_no_longer_there() {
         f.db.reset();
         // The copy took none of them, nor did the file the program opened.
         for (const fs::path& file : {database, away}) QCOMPARE(analysis_rows(file), 1);  // GALA's only
+    } else if (emptied && back == "nothing") {
+        f.window.reset();
+        f.db.reset();
+        // Not even the last try wrote into the emptied file.
+        QCOMPARE(fs::file_size(database), std::uintmax_t(0));
     }
 }
 

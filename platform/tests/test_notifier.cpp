@@ -7,13 +7,17 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "platform/end_signals.h"
 #include "platform/notifier.h"
+#include "platform/notify/show_by_clock.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/notification_bus.h"
+#include "platform/testing/program_folder.h"
 #include "platform/testing/required_service.h"
 
 namespace {
@@ -70,6 +74,7 @@ class NotifierTest : public QObject {
     void the_text_as_shown();
     void one_after_another_in_order();
     void a_signal_at_a_senders_start_ends_only_the_sender();
+    void a_sender_started_after_its_time_sends_nothing();
     void without_a_bus_nothing_is_sent_and_nothing_fails_data();
     void without_a_bus_nothing_is_sent_and_nothing_fails();
 
@@ -221,6 +226,31 @@ void NotifierTest::a_signal_at_a_senders_start_ends_only_the_sender() {
     QCOMPARE(senders_to_signal, 0);
     QVERIFY2(!end_signals.received(), "a signal sent to a starting sender ended this process's loop");
     QCOMPARE(summaries(service_).join(", "), "after");
+}
+
+// The sender itself, started once its time to be shown by has passed (the
+// program was held up between its look at the time and the sender's start),
+// sends nothing: only the one started after it, in time, reaches the service.
+void NotifierTest::a_sender_started_after_its_time_sends_nothing() {
+    if (child()) QSKIP("runs in the test's own process");
+    service_.received.clear();
+    service_.capabilities = QStringList{"body"};
+    const auto start = [this](const QString& title, qint64 show_by_ms) {
+        auto sender = std::make_unique<QProcess>();
+        sender->start(ProgramFolderCopy::built_program_dir() + "/tavrin_notify",
+                      {QString::fromUtf8(bus_.address()), "Tavrin", "", title, "Event Time Up", "10000",
+                       QString::number(show_by_ms)});
+        return sender;
+    };
+    const auto late = start("late", notify::monotonic_ms() - 1000);
+    QVERIFY2(late->waitForStarted(60000), qPrintable(late->errorString()));
+    // The service answers from this loop, so a sender that did send could end.
+    QTRY_VERIFY_WITH_TIMEOUT(late->state() == QProcess::NotRunning, 60000);
+    // Whatever the late one sent reached the service before this one's.
+    const auto in_time = start("in time", notify::monotonic_ms() + 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(summaries(service_).contains("in time"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(in_time->state() == QProcess::NotRunning, 60000);
+    QCOMPARE(summaries(service_).join(", "), "in time");
 }
 
 // Without a session bus no sender is started; with an address where no bus

@@ -189,10 +189,13 @@ void TestStoreLockAndFile::changed_file_is_named() {
     }
     const QString named = "The database \"" + QString::fromStdString(path.string()) +
                           "\" is no longer the file the program opened: " + said;
-    QVERIFY2(failure.startsWith(named + " (") &&
-                 failure.endsWith(
-                     "). Nothing is stored there until the file the program opened is back at its path"),
-             qPrintable(failure));
+    // Emptied, the file is still the one the program opened: only a database
+    // written into it again takes anything.
+    const QString until = change == "truncate" ? "a database is written into that same file again"
+                                               : "the file the program opened is back at its path";
+    QVERIFY2(
+        failure.startsWith(named + " (") && failure.endsWith("). Nothing is stored there until " + until),
+        qPrintable(failure));
     QCOMPARE(db.kept_count(), 1);
     QCOMPARE(QString::fromStdString(db.kept_reason()),
              "the database \"" + QString::fromStdString(path.string()) +

@@ -821,12 +821,18 @@ void TestTavrinDb::a_lock_held_too_long_is_reported() {
 void TestTavrinDb::a_held_database_is_not_called_damaged_data() {
     QTest::addColumn<QString>("begin");  // the holder's transaction; empty: the file is no database
     QTest::addColumn<QString>("said");   // after "The database \"PATH\" "
-    QTest::newRow("held: BEGIN EXCLUSIVE")
-        << "BEGIN EXCLUSIVE" << QString("cannot be used: database is locked") + TavrinDb::held_at_start;
-    QTest::newRow("held: BEGIN IMMEDIATE")
-        << "BEGIN IMMEDIATE" << QString("cannot be written: database is locked") + TavrinDb::held_at_start;
+    const QString held =
+        ". Another program is using the database: close that program and start again. The "
+        "file is left as it is.";
+    QTest::newRow("held: BEGIN EXCLUSIVE") << "BEGIN EXCLUSIVE"
+                                           << "cannot be used: database is locked" + held;
+    QTest::newRow("held: BEGIN IMMEDIATE") << "BEGIN IMMEDIATE"
+                                           << "cannot be written: database is locked" + held;
     QTest::newRow("damaged: not SQLite")
-        << "" << QString("cannot be used: file is not a database") + TavrinDb::what_to_do;
+        << ""
+        << QString(
+               "cannot be used: file is not a database. Move the file away (or put back a copy that "
+               "works) and start again: without it the program starts from the template.");
 }
 
 void TestTavrinDb::a_held_database_is_not_called_damaged() {

@@ -56,11 +56,60 @@ wait "$TAVRIN_PID" 2>/dev/null || true
 # as in use, not as damaged, and left untouched.
 sum_before="$(sha256sum "$folder/tavrindb.db")"
 hold_store "$folder/tavrindb.db" 3600
-expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be used: database is locked. Another program is using the database: close that program and start again"
+expect_failure "$TAVRIN_PROGRAM_DIR" "database \"$folder/tavrindb.db\" cannot be used: database is locked. Another program is using the database: close that program and start again\. The file is left as it is\.$"
 ! grep -q "Move the file away" "$E2E_TMP/err.log" || fail "a held database was called damaged: $(cat "$E2E_TMP/err.log")"
 kill "$holder"
 wait "$holder" 2>/dev/null || true
 [ "$(sha256sum "$folder/tavrindb.db")" = "$sum_before" ] || fail "the held database was changed"
+
+# The same when another program takes the database after the store has opened
+# it, before the main window's first reads: gdb stops the program as the main
+# window is made, a holder takes the lock (BEGIN EXCLUSIVE), and the program
+# goes on. The report gives the held store's advice, not the damaged file's.
+late="$E2E_TMP/late_holder"
+cat >"$E2E_TMP/take_lock.sh" <<'SCRIPT'
+#!/usr/bin/env bash
+# take_lock.sh DB NAME: a holder of DB's lock in the background, its pid in
+# NAME.pid; returns once the lock is held.
+python3 -c '
+import sqlite3, sys, time
+store = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=60)
+store.execute("BEGIN EXCLUSIVE")
+print("locked", flush=True)
+time.sleep(3600)' "$1" >"$2.out" 2>&1 &
+echo $! >"$2.pid"
+for _ in $(seq 1200); do
+    grep -q '^locked$' "$2.out" && exit 0
+    sleep 0.1
+done
+exit 1
+SCRIPT
+cat >"$E2E_TMP/at_first_reads.gdb" <<GDB
+set breakpoint pending on
+set pagination off
+break TavrinWindow::TavrinWindow
+run
+shell bash "$E2E_TMP/take_lock.sh" "$folder/tavrindb.db" "$late"
+delete
+continue
+GDB
+cat >"$E2E_TMP/at_first_reads" <<SCRIPT
+#!/bin/sh
+exec gdb -q -nx -batch -return-child-result -x "$E2E_TMP/at_first_reads.gdb" --args "$TAVRIN_PROGRAM_DIR/tavrin"
+SCRIPT
+chmod +x "$E2E_TMP/at_first_reads"
+if ! command -v gdb >/dev/null; then
+    skip_case_missing "the lock taken before the main window's first reads: gdb is missing (package gdb)"
+elif ! gdb -q -nx -batch -ex run --args /bin/true >"$E2E_TMP/gdb_check.log" 2>&1 ||
+    grep -q "ptrace" "$E2E_TMP/gdb_check.log"; then
+    skip_case_missing "the lock taken before the main window's first reads: gdb cannot run a program here: $(cat "$E2E_TMP/gdb_check.log")"
+else
+    undo_at_exit bash -c "kill \$(cat '$late.pid')"
+    expect_failure "$TAVRIN_PROGRAM_DIR" "^Tavrin cannot start: database is locked (the database \"$folder/tavrindb.db\")\. Another program is using the database: close that program and start again\. The file is left as it is\.$" \
+        "$E2E_TMP/at_first_reads"
+    [ -s "$late.pid" ] || fail "the program was not stopped before the main window's first reads: $(cat "$E2E_TMP/err.log")"
+    kill "$(cat "$late.pid")"
+fi
 
 # A per-user database that cannot be written is named and left untouched.
 sum_before="$(sha256sum "$folder/tavrindb.db")"

@@ -42,7 +42,7 @@ watch="$E2E_TMP/watch"
 watch_region "$control" "$region" "$watch" &
 E2E_PIDS+=($!)
 
-locked="database is locked (the database \"$db\"): another program holds the database's lock, and while a timer runs no command waits for it. Nothing was changed; try again once the other program lets the database go"
+locked="database is locked (the database \"$db\"): another program holds the database's lock, and while a timer runs no command waits for it. Nothing was changed; try again once the other program lets the database go."
 
 # command_fails NAME: the command's "Error" box says that the store is locked;
 # the box is answered. Prints how long after $t_key the box came.

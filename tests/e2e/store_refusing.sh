@@ -3,8 +3,9 @@
 # the database made immutable (chattr +i), and the data root a small tmpfs
 # filled up. ALPHA is left with Next and BETA closed with Escape, each after
 # 12.5 s; the main window's "Error" box then names both records as not stored
-# yet, with SQLite's reason, and once the store takes writes again (chattr -i,
-# the filler removed) both records land in order: nothing is lost. Where
+# yet, with SQLite's reason (and the system's after "disk I/O error"), and
+# once the store takes writes again (chattr -i, the filler removed) both
+# records land in order: nothing is lost. Where
 # chattr +i or the mount is refused here, that case is skipped.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
@@ -53,7 +54,8 @@ refused_run() {
 # ---- the database made immutable while the timer runs ----
 immutable() { make_immutable "$db"; }
 mutable() { chattr -i "$db"; }
-refused_run "immutable database" immutable mutable "attempt to write a readonly database" "disk I/O error"
+refused_run "immutable database" immutable mutable "attempt to write a readonly database" \
+    "disk I/O error: Operation not permitted"
 
 # ---- the data root a 1 MiB tmpfs, filled while the timer runs ----
 small="$E2E_TMP/small"
@@ -65,7 +67,7 @@ if [ "$(id -u)" -ne 0 ]; then
 elif mount -t tmpfs -o size=1m tmpfs "$small" 2>/dev/null; then
     undo_at_exit umount -l "$small"
     export LOCALAPPDATA="$small"
-    refused_run "full disk" fill empty "database or disk is full" "disk I/O error"
+    refused_run "full disk" fill empty "database or disk is full" "disk I/O error: No space left on device"
 else
     skip_case_missing "the full disk: no tmpfs can be mounted here"
 fi
