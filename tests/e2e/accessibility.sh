@@ -216,7 +216,7 @@ expect_spoken() {
     local at
     at="$(poll 120 spoken_in_order "$@")" || fail "orca did not speak $(printf '[%s] ' "$@")in this order;" \
         "since its last expected utterance it spoke: [$(spoken | tail -n +$((heard + 1)) | paste -sd'|')]" \
-        "$(grep -E 'bad content|Could not process' "$ORCA_LOG" | sort | uniq -c | head -n 3)"
+        "$(grep -E 'bad content|Could not process' "$ORCA_LOG" | sed 's/^[0-9:.]* - //' | sort | uniq -c | head -n 3)"
     heard="$at"
     printf 'orca spoke: %s\n' "$(spoken | sed -n "${at}p")"
 }
