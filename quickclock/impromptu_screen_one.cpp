@@ -161,6 +161,7 @@ void ImpromptuScreenOne::count_down() {
         impromptu_one->unbind(Qt::Key_Space, space_bind_for_pause);
         pre_time_up_config();
         time_up();
+        impromptu_one->tell_description();
         return;
     }
     timerkit::sound_of_last_seconds(run, event_time_in_secs);

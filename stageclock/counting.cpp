@@ -16,6 +16,7 @@ void TimerScreenOne::count_down() {
     if (event_time <= 0) {
         set_up_time_up();
         time_up();
+        timer_one->tell_description();
         return;
     }
     timerkit::sound_of_last_seconds(run, event_time);
@@ -32,6 +33,7 @@ void TimerScreenOne::count_up() {
     if (count_up_time >= event_time) {
         set_up_time_up();
         time_up();
+        timer_one->tell_description();
         return;
     }
     timerkit::sound_of_last_seconds(run, event_time - count_up_time);
@@ -77,6 +79,7 @@ void TimerScreenOne::pause_event() {
             count_up();
     }
     timer_one->setFocus();
+    timer_one->tell(pause_button->text());
 }
 
 void TimerScreenOne::end_loop() {

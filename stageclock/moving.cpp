@@ -1,6 +1,7 @@
 // Moving between events: leaving the event on screen and setting up another.
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 #include <tuple>
@@ -73,7 +74,11 @@ void TimerScreenOne::next_event(int incr_decr) {
         }
     }
     timer_one->setFocus();
-    timer_one->tell_description();
+    // The event moved to by its title, also where the display hides the title
+    // line, and its clock.
+    QStringList told{event_title.text(), time_str.text()};
+    told.removeAll(QString());
+    timer_one->tell(told.join(QStringLiteral(", ")));
 }
 
 void TimerScreenOne::set_up_count() {

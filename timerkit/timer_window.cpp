@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/key_repeat.h"
+#include "platform/screen_reader.h"
 
 namespace timerkit {
 
@@ -85,10 +86,9 @@ QString TimerWindow::description() const {
     return shown.join(QStringLiteral(", "));
 }
 
-void TimerWindow::tell_description() {
-    QAccessibleEvent change(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&change);
-}
+void TimerWindow::tell_description() { tell(description()); }
+
+void TimerWindow::tell(const QString& text) { ScreenReader::instance().tell(this, text); }
 
 void TimerWindow::keyPressEvent(QKeyEvent* event) {
     const auto found = bindings_.constFind(event->key());

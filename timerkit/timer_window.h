@@ -38,11 +38,15 @@ class TimerWindow : public QWidget {
     // shows, in that order, joined by ", ". The description is read from the
     // labels whenever a reader asks for it, so it tells the clock as it
     // stands; the window tells readers of a change only through
-    // tell_description(), not at every tick.
+    // tell_description() and tell(), not at every tick.
     void describe_by(QList<const QLabel*> lines);
     QString description() const;
-    // Tells the readers that the description changed (another event, a reset).
+    // Tells the readers that the description changed (a reset, the time-up
+    // phase): a reader speaks the description.
     void tell_description();
+    // Tells the readers of a change that a reader speaks as `text` (another
+    // event, what the pause button now says).
+    void tell(const QString& text);
 
     std::function<void()> close_handler;
 

@@ -11,6 +11,7 @@
 
 #include "platform/testing/fake_foreground_title.h"
 #include "platform/testing/fake_notifier.h"
+#include "platform/testing/fake_screen_reader.h"
 #include "platform/testing/fake_sound_player.h"
 #include "quickclock/impromptu_screen_one.h"
 #include "timerkit/testing/fake_main_window_link.h"
@@ -57,6 +58,7 @@ struct Run {
     FakeSoundPlayer sound;
     FakeNotifier notifier;
     FakeForegroundTitle foreground_title{"Tavrin"};
+    FakeScreenReader reader;
     FakeMainWindowLink main_window;
     QPointer<ImpromptuScreenOne> timer;
     QPointer<QWidget> one;
@@ -145,25 +147,33 @@ class ImpromptuTimerTest : public QObject {
     }
 
     // What a screen reader reads of the focus: the window's title as its name,
-    // the title line shown and the clock as its description, as they stand.
+    // the title line shown and the clock as its description, as they stand;
+    // and what it is told to speak: the clock at a reset, the time-up text as
+    // the phase begins, nothing as the clock counts.
     void the_focus_tells_the_title_shown_and_the_clock() {
         Run run;
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), run.one.data(), 30000);
         QCOMPARE(focus_text(QAccessible::Name), "Impromptu");
         QCOMPARE(focus_text(QAccessible::Description), "00:00");
+        QCOMPARE(run.reader.take(), QStringList{"00:00"});
+        QCOMPARE(run.reader.last_focus(), run.one.data());
 
         run.keys(Qt::Key_Up, 2);
         QCOMPARE(focus_text(QAccessible::Description), "02:00");
         run.keys(Qt::Key_Space);
-        run.ticks();
-        QCOMPARE(focus_text(QAccessible::Description), "01:59");
+        run.ticks(3);
+        QCOMPARE(focus_text(QAccessible::Description), "01:57");
+        QCOMPARE(run.reader.take(), QStringList{});
         run.keys(Qt::Key_Delete);
         QCOMPARE(focus_text(QAccessible::Description), "00:00");
+        QCOMPARE(run.reader.take(), QStringList{"00:00"});
 
         run.run_out(1);
-        run.ticks();
+        QCOMPARE(run.reader.take(), QStringList{"TIME UP, +00:00"});
+        run.ticks(3);
         QCOMPARE(focus_text(QAccessible::Name), "Impromptu");
-        QCOMPARE(focus_text(QAccessible::Description), "TIME UP, +00:01");
+        QCOMPARE(focus_text(QAccessible::Description), "TIME UP, +00:03");
+        QCOMPARE(run.reader.take(), QStringList{});
     }
 
     // The clock label is 6 pixels narrower than the window.

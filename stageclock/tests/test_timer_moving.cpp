@@ -167,7 +167,10 @@ class TimerMovingTest : public QObject {
     }
 
     // What a screen reader reads of the focus: the window's title as its name,
-    // the title line shown and the clock as its description, as they stand.
+    // the title line shown and the clock as its description, as they stand;
+    // and what it is told to speak: the event's title and clock at each move,
+    // what the pause button says at a pause and a resume, the time-up text as
+    // the phase begins, nothing as the clock counts.
     void the_focus_tells_the_title_shown_and_the_clock_data() {
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("title");
@@ -183,21 +186,34 @@ class TimerMovingTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), t.get_timer_one(), 30000);
         QCOMPARE(focus_text(QAccessible::Name), "Timer");
         QCOMPARE(focus_text(QAccessible::Description), title + "05:00");
+        QCOMPARE(f.reader.take(), QStringList{"WELCOME, 05:00"});
+        QCOMPARE(f.reader.last_focus(), t.get_timer_one());
 
-        TimerFixture::seconds(t, 1);
-        QCOMPARE(focus_text(QAccessible::Description), title + "04:59");
+        TimerFixture::seconds(t, 3);
+        QCOMPARE(focus_text(QAccessible::Description), title + "04:57");
+        QCOMPARE(f.reader.take(), QStringList{});
 
         press(t.get_timer_one(), Qt::Key_Right);
         QCOMPARE(focus_text(QAccessible::Name), "Timer");
         QCOMPARE(focus_text(QAccessible::Description), QString(title).replace("WELCOME", "007") + "10:00");
         t.get_previous_button()->click();
         QCOMPARE(focus_text(QAccessible::Description), title + "05:00");
+        t.get_next_button()->click();
+        press(t.get_timer_one(), Qt::Key_Left);
+        QCOMPARE(f.reader.take(), (QStringList{"007, 10:00", "WELCOME, 05:00", "007, 10:00", "WELCOME, 05:00"}));
+
+        QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
+        QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
+        t.get_pause_button()->click();
+        t.get_pause_button()->click();
+        QCOMPARE(f.reader.take(), (QStringList{"RESUME", "PAUSE", "RESUME", "PAUSE"}));
 
         // The time-up phase shows its text above the clock in every display.
         TimerFixture::seconds(t, 5 * 60 + 3);
         QVERIFY(t.get_in_time_up());
         QCOMPARE(focus_text(QAccessible::Description),
                  f.settings.time_up_text + ", " + t.get_time_str().text());
+        QCOMPARE(f.reader.take(), QStringList{f.settings.time_up_text + ", +00:00"});
     }
 
     void an_empty_schedule_counts_nothing() {

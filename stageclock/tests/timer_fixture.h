@@ -1,7 +1,7 @@
 // A schedule timer on a store in temporary folders, for the stageclock tests:
 // a program folder with the built template and icon, a per-user data root,
 // the store, a main window stand-in that records the run buttons' states, and
-// fakes for sound, notifications and the foreground title.
+// fakes for sound, notifications, the foreground title and the screen reader.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 
 #include "platform/testing/fake_foreground_title.h"
 #include "platform/testing/fake_notifier.h"
+#include "platform/testing/fake_screen_reader.h"
 #include "platform/testing/fake_sound_player.h"
 #include "platform/testing/program_folder.h"
 #include "platform/testing/scripted_prompter.h"
@@ -46,6 +47,7 @@ struct TimerFixture {
     ProgramFolderCopy folders;
     ScriptedPrompter prompter;
     FakeSoundPlayer sound;
+    FakeScreenReader reader;
     // A test of the real platform services resets these.
     std::unique_ptr<FakeNotifier> notifier = std::make_unique<FakeNotifier>();
     std::unique_ptr<FakeForegroundTitle> foreground = std::make_unique<FakeForegroundTitle>("Tavrin");

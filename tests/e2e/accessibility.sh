@@ -10,10 +10,16 @@
 # change back to the earlier value with its true old and new values. In the
 # Timer and Impromptu windows what holds the keyboard focus tells the title
 # shown and the clock, as they stand, after a move to another event as well.
+# A screen reader (orca, speaking to speech-dispatcher's dummy module) speaks,
+# by its own log, the new event's title and clock at each move (the arrow
+# keys, the buttons), what the pause button now says at each pause and resume
+# (its key, a click), the time-up text and clock as the time-up phase begins,
+# and the clock at the impromptu timer's reset; nothing as the clocks count.
 # labels: real-service
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 accessibility_can_run || skip_missing "$a11y_missing"
+screen_reader_can_run || skip_missing "$a11y_missing"
 # The system's own python3, which the packages extend.
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
     skip_missing "pyatspi is not importable by /usr/bin/python3 (python3-pyatspi, gir1.2-atspi-2.0)"
@@ -25,11 +31,13 @@ find_app() {
 
 start_xvfb
 fresh_profile
-# Events, so that Save Schedule opens and the timer has one to move to, and a
-# schedule for Open to list.
+# Events, so that Save Schedule opens and the timer has one to move to, the
+# last of one minute for its time-up, and a schedule for Open to list.
 # A font the font list holds (fonts-liberation2), so that it shows one.
-seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5), ('SERMON', 30);
-    UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font'"
+seed_profile "INSERT INTO tavrin(title, time) VALUES ('WELCOME', 5), ('SERMON', 30), ('CLOSING', 1);
+    UPDATE settings SET settings_val = 'Liberation Sans' WHERE settings = 'selected_font';
+    UPDATE settings SET settings_val = 'TIME UP' WHERE settings = 'time_up_text'"
+screen_reader_home
 start_accessibility_bus
 
 # A screen reader's ear on the lists' and the descriptions' changes,
@@ -170,6 +178,9 @@ close_window "Analysis"
 
 # ---- the timers ----
 
+# The screen reader, from here on: the timers are what it is checked on.
+start_screen_reader
+
 # focus_tells TITLE TEXT: the object of the window TITLE that holds the focus
 # is the window, named TITLE, and its description is TEXT with the clock that
 # the window's clock label shows in place of CLOCK.
@@ -188,17 +199,44 @@ expect_focus() {
     echo "$1: focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)]"
 }
 
+# expect_spoken PATTERN...: waits for orca to speak, after what the last
+# expect_spoken found, an utterance that is all of each PATTERN (an extended
+# regular expression, as awk reads it), in this order, other utterances
+# between them; fails naming what it spoke instead. What the program tells
+# orca speaks as it is; what orca reads of a newly focused window itself ends
+# in a full stop.
+heard=0
+spoken_in_order() {
+    spoken | tail -n +$((heard + 1)) | awk -v n="$#" -v from="$heard" '
+        BEGIN { for (i = 1; i < ARGC; i++) want[i] = "^(" ARGV[i] ")$"; ARGC = 1; k = 1 }
+        k <= n && $0 ~ want[k] { k++; last = NR }
+        END { if (k <= n) exit 1; print from + last }' "$@"
+}
+expect_spoken() {
+    local at
+    at="$(poll 120 spoken_in_order "$@")" || fail "orca did not speak $(printf '[%s] ' "$@")in this order;" \
+        "since its last expected utterance it spoke: [$(spoken | tail -n +$((heard + 1)) | paste -sd'|')]" \
+        "$(grep -E 'bad content|Could not process' "$ORCA_LOG" | sed 's/^[0-9:.]* - //' | sort | uniq -c | head -n 3)"
+    heard="$at"
+    printf 'orca spoke: %s\n' "$(spoken | sed -n "${at}p")"
+}
+
 # The schedule timer, paused so that the clock holds still while it is read
 # twice: in the focused window's description and in its clock label. (The
 # buttons are found while no row is selected.)
 locate_main_window_controls "$main"
+heard="$(spoken | wc -l)"
+timer_heard_from="$heard"
 timer="$(run_first_event "$main")" || fail "Run Schedule opened no \"Timer\" window"
 keys_to "$timer" space
 expect_fields "Timer" "$(field "push button" "RESUME")"
 expect_focus "Timer" "WELCOME, CLOCK"
+# At the opening, orca reads the window as it gets the focus.
+expect_spoken "WELCOME, 05:00[.]?" "RESUME"
 keys_to "$timer" Right space
 expect_fields "Timer" "$(field "push button" "RESUME")" "$(field "push button" "<< PREVIOUS")"
 expect_focus "Timer" "SERMON, CLOCK"
+expect_spoken "SERMON, 30:00" "RESUME"
 # The move was told to the listening reader.
 described() { grep -E $'^object:property-change:accessible-description\tfiller\tTimer\t'"$1" "$E2E_TMP/changes"; }
 poll 60 described 'SERMON, [0-9]{2}:[0-9]{2}$' >/dev/null ||
@@ -207,23 +245,73 @@ poll 60 described 'SERMON, [0-9]{2}:[0-9]{2}$' >/dev/null ||
 echo "announced: [$(described SERMON | tail -n1 | tr '\t' '|')]"
 # Counting, the description tells the clock as it stands, which is not the paused one.
 paused="$(head -n1 "$E2E_TMP/focus")"
+told_paused="$(described '' | wc -l)"
 keys_to "$timer" space
+expect_spoken "PAUSE"
 counted() { focus_tells "Timer" "SERMON, CLOCK" && [ "$(head -n1 "$E2E_TMP/focus")" != "$paused" ]; }
 poll 60 counted >/dev/null || fail "the focus did not tell the clock counting on from [$(echo "$paused" | cut -f4)]"
 echo "Timer: focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)], counting"
-# The ticks told the reader nothing: it heard the window's description only
-# as the run opened and as it moved.
-[ "$(described '' | wc -l)" -le 2 ] ||
-    fail "the timer told its description as it counted: $(described '' | tr '\t\n' '| ')"
+# The ticks told the listener nothing: since the pause it heard the resume alone.
+[ "$(described '' | wc -l)" -le $((told_paused + 1)) ] ||
+    fail "the timer told its description as it counted: $(described '' | tail -n +$((told_paused + 1)) | tr '\t\n' '| ')"
+
+# click_button TITLE: clicks the button TITLE of the Timer where the client
+# finds it.
+click_button() {
+    local where
+    where="$(poll 60 find_app --where "$app" "Timer" "$1")" || fail "the client finds no button \"$1\" in \"Timer\":" \
+        "$(cat "$E2E_TMP/client.err")"
+    # shellcheck disable=SC2086 # "X Y"
+    click_in "$timer" $where || fail "\"$1\" could not be clicked"
+}
+keys_to "$timer" Left
+expect_spoken "WELCOME, 05:00"
+click_button "NEXT >>"
+expect_spoken "SERMON, 30:00"
+click_button "PAUSE"
+expect_spoken "RESUME"
+click_button "RESUME"
+expect_spoken "PAUSE"
+click_button "NEXT >>"
+expect_spoken "CLOSING, 01:00"
+# The last event's minute runs out: the time-up text and the clock it shows then.
+poll 180 focus_tells "Timer" "TIME UP, CLOCK" >/dev/null ||
+    fail "the time-up phase did not begin: the focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)]"
+expect_spoken 'TIME UP, [+][0-9][0-9]:[0-9][0-9]'
+time_up_told="$(spoken | sed -n "${heard}p")"
+# The overrun counts on for a few seconds, heard by the client.
+overrun() { focus_tells "Timer" "TIME UP, CLOCK" && [ "$(head -n1 "$E2E_TMP/focus" | cut -f4)" != "${time_up_told%.}" ]; }
+poll 60 overrun >/dev/null || fail "the overrun did not count on from [$time_up_told]"
 close_window "Timer"
+timer_heard_to="$(spoken | wc -l)"
 
 # The impromptu timer, setting its minutes: the clock alone, which Up changes
-# and Delete sets back.
+# and Delete sets back; counting, Delete sets it back as well.
 click_in "$main" $((ix + iw / 2)) $((iy + ih / 2))
 impromptu="$(wait_for_window "Impromptu" 60 | head -n1)" || fail "\"Impromptu\" opened no window"
 expect_focus "Impromptu" "00:00"
+expect_spoken "00:00[.]?"
 keys_to "$impromptu" Up Up
 expect_focus "Impromptu" "02:00"
 keys_to "$impromptu" Delete
 expect_focus "Impromptu" "00:00"
+expect_spoken "00:00[.]?"
+keys_to "$impromptu" Up Up space
+impromptu_counted() { focus_tells "Impromptu" "CLOCK" && [[ "$(head -n1 "$E2E_TMP/focus" | cut -f4)" =~ ^01:5[0-8]$ ]]; }
+poll 60 impromptu_counted >/dev/null ||
+    fail "the impromptu timer did not count: the focus tells [$(head -n1 "$E2E_TMP/focus" | cut -f4)]"
+keys_to "$impromptu" Delete
+expect_focus "Impromptu" "00:00"
+expect_spoken "00:00"
 close_window "Impromptu"
+
+# Nothing was spoken at a tick: orca processes what it hears in order, so by
+# the last reset it has spoken whatever the ticks told before it. Of all it
+# spoke from the Timer's opening on, what tells a clock is what a move, the
+# time-up and a reset told, nothing that the counting clocks showed between.
+clocks_spoken() { spoken | sed -n "$((timer_heard_from + 1)),\$p" | grep -E '[0-9]{2}:[0-9]{2}' || true; }
+ticks_spoken="$(clocks_spoken | grep -vxE '(WELCOME, 05:00|SERMON, 30:00|CLOSING, 01:00|00:00)[.]?' |
+    grep -vxF -- "$time_up_told" || true)"
+[ -z "$ticks_spoken" ] || fail "orca spoke the clock as it counted: [$(echo "$ticks_spoken" | paste -sd'|')]"
+echo "orca spoke no tick; of the clocks it spoke: [$(clocks_spoken | paste -sd'|')]"
+echo "accessibility: ok"

@@ -682,3 +682,71 @@ accessibility_switched_on() {
     dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
         string:org.a11y.Status string:IsEnabled variant:boolean:true
 }
+
+# ---- a screen reader on that accessibility bus ----
+
+# screen_reader_can_run: succeeds where orca and speech-dispatcher with its
+# dummy module are installed; else $a11y_missing says what is missing.
+screen_reader_can_run() {
+    command -v orca >/dev/null || { a11y_missing="orca is not installed"; return 1; }
+    command -v speech-dispatcher >/dev/null || { a11y_missing="speech-dispatcher is not installed"; return 1; }
+    [ -x /usr/lib/speech-dispatcher-modules/sd_dummy ] ||
+        { a11y_missing="speech-dispatcher's dummy module is not installed"; return 1; }
+}
+
+# screen_reader_home: the screen reader's own home, exported before the
+# accessibility bus starts: its preferences, and speech-dispatcher's
+# configuration, whose output goes to the dummy module and from there, through
+# libao, to no sound device.
+screen_reader_home() {
+    export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" GSETTINGS_BACKEND=memory
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+    cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'CONF'
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+AudioOutputMethod "libao"
+CONF
+    echo "default_driver=null" >"$HOME/.libao"
+}
+
+# start_screen_reader: once start_accessibility_bus has run, speech-dispatcher
+# and orca, which writes its debug log, with what it speaks (its "SPEECH
+# OUTPUT:" lines), to $ORCA_LOG; returns once orca listens to the keys and
+# speaks. The accessibility bus's address lands in $a11y_bus.
+start_screen_reader() {
+    ORCA_LOG="$E2E_TMP/orca.debug"
+    a11y_bus="$(dbus-send --session --dest=org.a11y.Bus --print-reply=literal /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ')"
+    # speech-dispatcher in the foreground, on its socket in XDG_RUNTIME_DIR,
+    # where orca finds it.
+    speech-dispatcher --run-single --timeout 0 >"$E2E_TMP/speechd.log" 2>&1 &
+    E2E_PIDS+=($!)
+    poll 60 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" >/dev/null ||
+        fail "speech-dispatcher did not start: $(tail -n 5 "$E2E_TMP/speechd.log")"
+    # Orca writes its debug log to a file through a buffer that it empties
+    # only when full, so what it spoke last could stay unwritten; to a
+    # terminal it writes each line as it comes. `script` gives it one, its
+    # standard output, and copies what comes there to the log, with what orca
+    # itself prints.
+    script -qfec "orca --replace --user-prefs '$E2E_TMP/orca' --debug-file /dev/stdout" /dev/null \
+        </dev/null >"$ORCA_LOG" 2>"$E2E_TMP/orca.log" &
+    E2E_PIDS+=($!)
+    # Orca listens to the keys once the accessibility registry lists its listeners.
+    poll 120 orca_listens_to_keys >/dev/null ||
+        fail "orca registered no key listener: $(tail -n 5 "$ORCA_LOG" "$E2E_TMP/orca.log")"
+    poll 60 grep -q "SPEECH DISPATCHER: Speaking" "$ORCA_LOG" >/dev/null ||
+        fail "orca says nothing through speech-dispatcher: $(tail -n 5 "$ORCA_LOG" "$E2E_TMP/orca.log")"
+    echo "orca: listening to the keys, speaking to the dummy module"
+}
+orca_listens_to_keys() {
+    dbus-send --bus="$a11y_bus" --dest=org.a11y.atspi.Registry --print-reply \
+        /org/a11y/atspi/registry/deviceeventcontroller \
+        org.a11y.atspi.DeviceEventController.GetKeystrokeListeners | grep -q 'object path'
+}
+
+# spoken: what orca has spoken so far, one utterance a line: the text of its
+# "SPEECH OUTPUT:" lines (after the time, the text between quotes, then the
+# voice's attributes), without the quotes (and the terminal's line ends).
+spoken() {
+    tr -d '\r' <"$ORCA_LOG" | sed -n "s/^.*SPEECH OUTPUT: '\(.*\)' \?\({.*}\)\?\$/\1/p"
+}

@@ -10,10 +10,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 accessibility_can_run || skip_missing "$a11y_missing"
-command -v orca >/dev/null || skip_missing "orca is not installed"
-command -v speech-dispatcher >/dev/null || skip_missing "speech-dispatcher is not installed"
-[ -x /usr/lib/speech-dispatcher-modules/sd_dummy ] ||
-    skip_missing "speech-dispatcher's dummy module is not installed"
+screen_reader_can_run || skip_missing "$a11y_missing"
 
 start_xvfb
 fresh_profile
@@ -21,41 +18,9 @@ db="$LOCALAPPDATA/tavrin V2.0.0/tavrindb.db"
 seed_profile "CREATE TABLE changes(id INTEGER PRIMARY KEY, setting TEXT, value TEXT);
     CREATE TRIGGER written AFTER UPDATE ON settings
     BEGIN INSERT INTO changes(setting, value) VALUES (new.settings, new.settings_val); END;"
-
-# The screen reader's own home: its preferences, and speech-dispatcher's
-# configuration, whose output goes to the dummy module and from there, through
-# libao, to no sound device.
-export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config" GSETTINGS_BACKEND=memory
-mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
-cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'CONF'
-AddModule "dummy" "sd_dummy" ""
-DefaultModule dummy
-AudioOutputMethod "libao"
-CONF
-echo "default_driver=null" >"$HOME/.libao"
-
+screen_reader_home
 start_accessibility_bus
-a11y_bus="$(dbus-send --session --dest=org.a11y.Bus --print-reply=literal /org/a11y/bus org.a11y.Bus.GetAddress |
-    tr -d ' ')"
-# speech-dispatcher in the foreground, on its socket in XDG_RUNTIME_DIR, where
-# orca finds it.
-speech-dispatcher --run-single --timeout 0 >"$E2E_TMP/speechd.log" 2>&1 &
-E2E_PIDS+=($!)
-poll 60 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" >/dev/null ||
-    fail "speech-dispatcher did not start: $(tail -n 5 "$E2E_TMP/speechd.log")"
-orca --replace --user-prefs "$E2E_TMP/orca" --debug-file "$E2E_TMP/orca.debug" >"$E2E_TMP/orca.log" 2>&1 &
-E2E_PIDS+=($!)
-# Orca listens to the keys once the accessibility registry lists its listeners.
-key_listeners() {
-    dbus-send --bus="$a11y_bus" --dest=org.a11y.atspi.Registry --print-reply \
-        /org/a11y/atspi/registry/deviceeventcontroller \
-        org.a11y.atspi.DeviceEventController.GetKeystrokeListeners | grep -q 'object path'
-}
-poll 120 key_listeners >/dev/null ||
-    fail "orca registered no key listener: $(tail -n 5 "$E2E_TMP/orca.log")"
-poll 60 grep -q "SPEECH DISPATCHER: Speaking" "$E2E_TMP/orca.debug" >/dev/null ||
-    fail "orca says nothing through speech-dispatcher: $(tail -n 5 "$E2E_TMP/orca.log")"
-echo "orca: listening to the keys, speaking to the dummy module"
+start_screen_reader
 
 start_tavrin
 main="$(wait_for_window "Tavrin" 60 | head -n1)" || fail "the main window did not appear"

@@ -16,6 +16,11 @@
 #       the focus (the window itself or a descendant, in the state focused),
 #       then one line "label" and the text of each label of that window from the
 #       top, between tabs; exits 1 when nothing of such a window has the focus.
+#   /usr/bin/python3 atspi_find.py --where APPLICATION TITLE BUTTON
+#       where an operator clicks the button named BUTTON of the window titled
+#       TITLE of the application named APPLICATION: prints the middle of the
+#       button, "X Y" in the window's own coordinates; exits 1 when there is
+#       no such button shown.
 #   /usr/bin/python3 atspi_find.py --changes
 #       listens to the desktop's accessibility events as a screen reader does:
 #       prints "listening" once it is registered for them, then each change
@@ -123,6 +128,21 @@ def print_focused(application_name, title):
     return 1
 
 
+def print_where(application_name, title, button):
+    for application in applications():
+        if application.name != application_name:
+            continue
+        for window in windows_titled(application, title):
+            found = pyatspi.findDescendant(window, button_named(button))
+            if found is None or not found.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            box = found.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            print(box.x + box.width // 2, box.y + box.height // 2)
+            return 0
+    print(f"no button \"{button}\" shown in a window \"{title}\" of \"{application_name}\"", file=sys.stderr)
+    return 1
+
+
 # The events that tell a list's new value, however a toolkit tells it.
 LIST_CHANGES = ("object:text-changed:insert", "object:text-changed:delete", "object:property-change:accessible-name", "object:selection-changed")
 
@@ -157,6 +177,8 @@ if sys.argv[1] == "--changes":
     sys.exit(listen_to_changes())
 if sys.argv[1] == "--focused":
     sys.exit(print_focused(*sys.argv[2:4]))
+if sys.argv[1] == "--where":
+    sys.exit(print_where(*sys.argv[2:5]))
 if sys.argv[1] == "--fields":
     sys.exit(list_fields(*sys.argv[2:4]))
 sys.exit(find_application(*sys.argv[1:3]))
