@@ -16,6 +16,7 @@
 # (its key, a click), the time-up text and clock as the time-up phase begins,
 # and the clock at the impromptu timer's reset; nothing as the clocks count.
 # labels: real-service
+# resource-lock: screen-reader
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 accessibility_can_run || skip_missing "$a11y_missing"

@@ -7,6 +7,7 @@
 # Up and Return: the store takes each choice once, in that order (a trigger on
 # the settings table writes down each change).
 # labels: real-service
+# resource-lock: screen-reader
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 1
 
 accessibility_can_run || skip_missing "$a11y_missing"
