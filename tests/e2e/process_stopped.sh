@@ -119,12 +119,12 @@ stop_program() {
 }
 
 # clock_after_stop NAME: the first clock the control window shows that the
-# program counted after the stop, in $after_shown, holds the seconds that
-# passed: the tick that counted it ran after kill -CONT and before the picture
-# ended, so never more gone than from the earliest start to the picture's end,
-# never less than from the latest start to kill -CONT. A clock drawn before the
-# stop but shown only after it shows at least as much as was left when the
-# stop came, and is passed over.
+# program counted after the stop, in $after_shown (the end of its picture in
+# $after_te), holds the seconds that passed: the tick that counted it ran after
+# kill -CONT and before the picture ended, so never more gone than from the
+# earliest start to the picture's end, never less than from the latest start
+# to kill -CONT. A clock drawn before the stop but shown only after it shows
+# at least as much as was left when the stop came, and is passed over.
 clock_after_stop() {
     local before lowest highest window
     before=$((60 - $(calc "int($stop_at - $start_lo)")))
@@ -195,7 +195,7 @@ stopped_for_five "eight busy loops"
 for pid in "${busy[@]}"; do kill "$pid"; done
 
 # ---- the last ten seconds' sound with the program stopped through part of it ----
-# heard_around_stop NAME [AFTER]: the starts of "Tick Tock" recorded from 44 to
+# heard_around_stop NAME [SEEN]: the starts of "Tick Tock" recorded from 44 to
 # 70 s after $t0 (in $E2E_TMP/starts) against the stop: none while stopped.
 # Each other start is the sound of one tick, the tick due K s after the start
 # (K from 50, showing 00:10, to 59, showing 00:01), which runs from its due
@@ -203,14 +203,15 @@ for pid in "${busy[@]}"; do kill "$pid"; done
 # its start lies from the earliest start + K s (less 0.5 s for the recording's
 # timing) to the latest start + K + 1 s (and 0.5 s for the sound's way
 # through the server). Before the stop, the ticks from 50 s on, one start
-# each, at least those due to have run before the stop; after it, with AFTER
-# the first clock shown after it, the ticks from the one that showed it to the
-# one due at 59 s, one start each, the first heard after kill -CONT and by the
-# end of that clock's picture; without AFTER the stop lasted past the time-up
-# moment, and no start comes after it.
+# each, at least those due to have run before the stop. After it, with SEEN
+# the end of a picture of a clock counted after the stop: the tick that runs
+# first after it, late, ran after kill -CONT and by SEEN (and by its own
+# start), and it and each tick after it to the one due at 59 s, while the
+# clock shows 00:10 or less, gives one start; without SEEN the stop lasted
+# past the time-up moment, and no start comes after it.
 heard_around_stop() {
     awk -v name="$1" -v t0="$t0" -v lo="$start_lo" -v hi="$start_hi" -v stop="$stop_at" -v cont="$cont_at" \
-        -v shown="${2:-}" -v shown_by="${after_te:-}" '
+        -v seen="${2:-}" '
         function window(t, k, what, i) {
             if (t < lo + k - 0.5 || t > hi + k + 1.5)
                 { printf "%s: start %d %s the stop, at %.3f s, is not on the tick due at %d s (%.3f..%.3f s)\n",
@@ -225,15 +226,17 @@ heard_around_stop() {
             for (i = 1; i <= nb; i++) window(before[i], 49 + i, "before", i)
             for (k = 50; k <= 59 && hi + k + 1 <= stop; k++) due++
             if (nb < due) { printf "%s: %d starts before the stop, for %d ticks due by then\n", name, nb, due; bad = 1 }
-            if (shown != "") {
-                first = shown > 10 ? 50 : 60 - shown
-                if (na != 60 - first)
-                    { printf "%s: %d starts after the stop, for the %d ticks from the one that showed 00:%02d\n",
-                        name, na, 60 - first, shown; bad = 1 }
-                else if (na > 0 && shown <= 10 && after[1] > shown_by + 0.5)
-                    { printf "%s: the first start after the stop came at %.3f s, after the clock it goes with was seen (%.3f s)\n",
-                        name, after[1] - t0, shown_by - t0; bad = 1 }
-                for (i = 1 + (shown <= 10); i <= na; i++) window(after[i], first + i - 1, "after", i)
+            if (seen != "") {
+                ran_by = na > 0 && after[1] + 0.5 < seen ? after[1] + 0.5 : seen
+                most = 60 - int(cont - hi); least = 60 - int(ran_by - lo)
+                most = most > 10 ? 10 : most < 0 ? 0 : most; least = least > 10 ? 10 : least < 0 ? 0 : least
+                if (na < least || na > most)
+                    { printf "%s: %d starts after the stop, for %d..%d ticks left from the one that ran first after it\n",
+                        name, na, least, most; bad = 1 }
+                if (na > 0 && after[1] > seen + 0.5)
+                    { printf "%s: the first start after the stop came at %.3f s, later than a clock counted after it was seen (%.3f s)\n",
+                        name, after[1] - t0, seen - t0; bad = 1 }
+                for (i = 2; i <= na; i++) window(after[i], 59 - na + i, "after", i)
             } else if (cont < hi + 60) {
                 printf "%s: the stop ended %.2f s after the start, before the time-up moment\n", name, cont - hi; bad = 1
             } else if (na > 0) { printf "%s: %d starts after the time was up\n", name, na; bad = 1 }
@@ -254,7 +257,7 @@ sound_case() {
     if [ "$(calc "($cont_at < $start_lo + 59)")" = 1 ]; then
         clock_after_stop "$3"
         wait "$recording" || fail "$3: nothing recorded"
-        heard_around_stop "$3" "$after_shown"
+        heard_around_stop "$3" "$after_te"
     else
         wait "$recording" || fail "$3: nothing recorded"
         heard_around_stop "$3"
