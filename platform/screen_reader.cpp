@@ -7,6 +7,8 @@ ScreenReader* installed_reader = nullptr;
 
 }  // namespace
 
-ScreenReader& ScreenReader::instance() { return installed_reader ? *installed_reader : system_screen_reader(); }
+ScreenReader& ScreenReader::instance() {
+    return installed_reader ? *installed_reader : system_screen_reader();
+}
 
 void ScreenReader::set_instance(ScreenReader* reader) { installed_reader = reader; }

@@ -28,17 +28,16 @@ class AtSpiScreenReader final : public ScreenReader {
         if (!bus.isConnected() || !focus) return;
         QAccessibleInterface* object = QAccessible::queryAccessibleInterface(focus);
         if (!object) return;
-        QDBusMessage change =
-            QDBusMessage::createSignal(object_path_prefix + QString::number(QAccessible::uniqueId(object)),
-                                       QStringLiteral("org.a11y.atspi.Event.Object"),
-                                       QStringLiteral("PropertyChange"));
+        QDBusMessage change = QDBusMessage::createSignal(
+            object_path_prefix + QString::number(QAccessible::uniqueId(object)),
+            QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
         // The application's root, as the bridge names it with every event.
         QDBusArgument root;
         root.beginStructure();
         root << bus.baseService() << QDBusObjectPath(object_path_prefix + QStringLiteral("root"));
         root.endStructure();
-        change << QStringLiteral("accessible-description") << 0 << 0 << QVariant::fromValue(QDBusVariant(text))
-               << QVariant::fromValue(root);
+        change << QStringLiteral("accessible-description") << 0 << 0
+               << QVariant::fromValue(QDBusVariant(text)) << QVariant::fromValue(root);
         bus.send(change);
     }
 };

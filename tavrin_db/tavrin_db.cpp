@@ -258,10 +258,9 @@ std::string TavrinDb::lost_report() const {
                          " could not be stored in the database \"" + path_.string() + "\": " + kept_reason_ +
                          (one ? ". It is lost:\n" : ". They are lost:\n");
     for (const KeptRecord& record : kept_)
-        report += "  " + record.date.toStdString() + " \"" + record.title.toStdString() +
-                  "\": time given " + std::to_string(record.time_given) + " s, time used " +
-                  std::to_string(record.time_used) + " s, extra time " + std::to_string(record.extra_time) +
-                  " s\n";
+        report += "  " + record.date.toStdString() + " \"" + record.title.toStdString() + "\": time given " +
+                  std::to_string(record.time_given) + " s, time used " + std::to_string(record.time_used) +
+                  " s, extra time " + std::to_string(record.extra_time) + " s\n";
     return report;
 }
 

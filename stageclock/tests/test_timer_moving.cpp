@@ -200,7 +200,8 @@ class TimerMovingTest : public QObject {
         QCOMPARE(focus_text(QAccessible::Description), title + "05:00");
         t.get_next_button()->click();
         press(t.get_timer_one(), Qt::Key_Left);
-        QCOMPARE(f.reader.take(), (QStringList{"007, 10:00", "WELCOME, 05:00", "007, 10:00", "WELCOME, 05:00"}));
+        QCOMPARE(f.reader.take(),
+                 (QStringList{"007, 10:00", "WELCOME, 05:00", "007, 10:00", "WELCOME, 05:00"}));
 
         QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
         QTest::keyClick(t.get_timer_one(), Qt::Key_Space);
