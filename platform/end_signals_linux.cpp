@@ -66,19 +66,25 @@ void say_last_words() {
     }
 }
 
+// Gives `number` the handler (or SIG_DFL) and unblocks it in this thread.
+// Safe in a signal handler.
+void handle_unblocked(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(number, &action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+}
+
 // Ends the process as `number` does by default, its last words said first.
 // Called from a handler of that signal, where it is blocked: unblocked, its
 // default action comes at the raise.
 void end_now(int number) {
     say_last_words();
-    struct sigaction by_default {};
-    by_default.sa_handler = SIG_DFL;
-    sigemptyset(&by_default.sa_mask);
-    ::sigaction(number, &by_default, nullptr);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, number);
-    ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    handle_unblocked(number, SIG_DFL);
     ::raise(number);
 }
 
@@ -134,14 +140,7 @@ EndSignals::EndSignals() : watch_(std::make_unique<Watch>()) {
     }
     // The alarm ends the process even when the program was started with
     // SIGALRM ignored or blocked, which a parent can hand down.
-    struct sigaction alarm_action {};
-    alarm_action.sa_handler = on_alarm;
-    sigemptyset(&alarm_action.sa_mask);
-    ::sigaction(SIGALRM, &alarm_action, nullptr);
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    ::pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    handle_unblocked(SIGALRM, on_alarm);
 }
 
 // Only the notifier goes, with the application that it needs. The handling
